@@ -3,9 +3,13 @@
 
 #include <algorithm>
 
-TPoint AddPoints(TPoint a, TPoint b) { return {a.X + b.X, a.Y + b.Y}; }
+TPoint AddPoints(TPoint a, TPoint b) {
+    return {a.X + b.X, a.Y + b.Y};
+}
 
-TPoint SubtractPoints(TPoint a, TPoint b) { return {a.X - b.X, a.Y - b.Y}; }
+TPoint SubtractPoints(TPoint a, TPoint b) {
+    return {a.X - b.X, a.Y - b.Y};
+}
 
 TRect OffsetRectBy(TRect r, TPoint p) {
     return {r.Left + p.X, r.Top + p.Y, r.Right + p.X, r.Bottom + p.Y};
@@ -19,11 +23,17 @@ TRect MoveRectTo(TRect r, TPoint p) {
     return {p.X, p.Y, p.X + RectWidth(r), p.Y + RectHeight(r)};
 }
 
-int32_t RectWidth(const TRect& r) { return r.Right - r.Left; }
+int32_t RectWidth(const TRect& r) {
+    return r.Right - r.Left;
+}
 
-int32_t RectHeight(const TRect& r) { return r.Bottom - r.Top; }
+int32_t RectHeight(const TRect& r) {
+    return r.Bottom - r.Top;
+}
 
-bool IsRectEmpty(const TRect& r) { return r.Left >= r.Right || r.Top >= r.Bottom; }
+bool IsRectEmpty(const TRect& r) {
+    return r.Left >= r.Right || r.Top >= r.Bottom;
+}
 
 TRect IntersectRects(const TRect& a, const TRect& b) {
     TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),

@@ -1,0 +1,78 @@
+// The headless driver: plays games through the real engine with a synthetic clock and writes a
+// transcript of what happened, either from a game record or with random boards and offers.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "game/game_state.h"
+#include "game_record.h"
+
+// Games end within a few thousand ticks; a game still running after this many is stopped.
+constexpr uint64_t GameTickLimit = 20000;
+
+struct DecisionTimes {
+    uint64_t Count = 0;
+    std::chrono::nanoseconds Total{0};
+    std::chrono::nanoseconds Worst{0};
+};
+
+struct SeriesStats {
+    uint64_t Games = 0;
+    std::array<uint64_t, 2> Wins{};
+    uint64_t Draws = 0;
+    std::array<uint64_t, 2> Points{}; // not wrapped, unlike the scores
+    uint64_t Moves = 0;
+    std::map<int, DecisionTimes> DecisionsByLevel;
+};
+
+class SimDriver {
+public:
+    using Sink = std::function<void(const nlohmann::ordered_json& line)>;
+
+    explicit SimDriver(Sink sink);
+    ~SimDriver();
+    SimDriver(const SimDriver&) = delete;
+    SimDriver& operator=(const SimDriver&) = delete;
+
+    // Plays the record's games with its boards, offers and clicks.
+    void Replay(const GameRecord& record);
+
+    // Plays `games` games between two computer levels with random boards and offers from the
+    // program's generator, and returns them as a record that Replay reproduces.
+    GameRecord PlayComputers(uint8_t level1, uint8_t level2, uint64_t games);
+
+    const SeriesStats& Stats() const { return stats_; }
+
+private:
+    void Run(GameRecord& record, bool live, uint64_t games);
+    void InstallHooks();
+    void PlayGame(uint64_t index);
+    bool GameOver() const;
+    void SetClock();
+    void Emit(const char* event, nlohmann::ordered_json fields);
+    uint32_t NextOffer(uint32_t n);
+    void LayoutBoard(TGameState& state);
+    void CommitHumanChoice();
+
+    Sink sink_;
+    std::unique_ptr<TGameState> state_;
+    GameRecord* record_ = nullptr;
+    GameRecordEntry* game_ = nullptr;
+    bool live_ = false;
+    std::size_t offerIndex_ = 0;
+    std::size_t choiceIndex_ = 0;
+    uint64_t tick_ = 0;
+    bool inTick_ = false;
+    uint32_t now_ = 0;
+    SeriesStats stats_;
+    std::array<uint16_t, 2> lastScores_{};
+    std::chrono::steady_clock::time_point decisionStart_{};
+    bool deciding_ = false;
+};
