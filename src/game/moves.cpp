@@ -107,6 +107,22 @@ void AppendTurn(TGameState& state, int player, bool clockwise) {
 
 } // namespace
 
+void SetTargets(TGameState& state, uint8_t offer) {
+    int m = state.SideToMove;
+    int first = OfferContains(offer, 1) ? 1 : 2;
+    state.TargetDistance = static_cast<uint8_t>(first);
+    TPoint target = state.Pos[m];
+    for (int i = 0; i < first; ++i) {
+        AdvancePiece(state, target, m);
+    }
+    state.Target[1] = target;
+    state.Target[2].X = 0;
+    if (OfferContains(offer, first + 1)) {
+        AdvancePiece(state, target, m);
+        state.Target[2] = target;
+    }
+}
+
 void StartTurn(TGameState& state) {
     int m = state.SideToMove;
     if (m == 0) {
@@ -123,17 +139,7 @@ void StartTurn(TGameState& state) {
     state.Target[1].X = 0;
     state.Target[2].X = 0;
     if (offer != OfferNone) {
-        int first = OfferContains(offer, 1) ? 1 : 2;
-        state.TargetDistance = static_cast<uint8_t>(first);
-        TPoint target = state.Pos[m];
-        for (int i = 0; i < first; ++i) {
-            AdvancePiece(state, target, m);
-        }
-        state.Target[1] = target;
-        if (OfferContains(offer, first + 1)) {
-            AdvancePiece(state, target, m);
-            state.Target[2] = target;
-        }
+        SetTargets(state, offer);
         if (state.Hooks.OfferMade) {
             state.Hooks.OfferMade(state, offer);
         }

@@ -27,6 +27,8 @@ struct TPositionPair {
 
 uint8_t OfferMoves(TPoint pos1, TPoint pos2, int mover);
 void StartTurn(TGameState& state);
+// Highlights the squares that the offer (2, 6 or 12) lets the side to move reach by plain steps.
+void SetTargets(TGameState& state, uint8_t offer);
 void CommitMove(TGameState& state, int distance);
 void ApplyMove(const TGameState& state, TPositionPair& pair, int mover, int distance);
 void OpenValves(TGameState& state);
