@@ -1,0 +1,184 @@
+// TPX8ImageData: row addressing across bands, clipping, fills and blits.
+#include "px8/px8_image_data.h"
+
+#include "px8/px8_exception.h"
+#include "px8/px8_image.h"
+
+#include <cstring>
+#include <exception>
+#include <utility>
+
+TPX8ImageData::TPX8ImageData() : DamageList(std::make_unique<TDamageList>()) {}
+
+TPX8ImageData::~TPX8ImageData() = default;
+
+void TPX8ImageData::Setup(uint16_t width, uint16_t height, TDisplayBitmapInfo* bitmapInfo,
+                          uint8_t transparentIndex, bool transparent,
+                          const std::unique_ptr<TPX8ImageSegment>* segments, uint8_t segmentCount) {
+    Width = width;
+    Height = height;
+    PBMInfo = bitmapInfo;
+    TransparentIndex = transparentIndex;
+    Transparent = transparent;
+    Segments = segments;
+    SegmentCount = segmentCount;
+    Stride = static_cast<uint16_t>(TPX8Image::RowStride(width));
+    BandRows = TPX8ImageSegment::SegmentRows(width, height, 0);
+    if (BandRows == 0) {
+        BandRows = 1;
+    }
+}
+
+void TPX8ImageData::ClampRect(TRect& rect) const {
+    if (rect.Left > rect.Right) {
+        std::swap(rect.Left, rect.Right);
+    }
+    if (rect.Top > rect.Bottom) {
+        std::swap(rect.Top, rect.Bottom);
+    }
+    if (rect.Left < 0) {
+        rect.Left = 0;
+    }
+    if (rect.Top < 0) {
+        rect.Top = 0;
+    }
+    if (rect.Right > Width) {
+        rect.Right = Width;
+    }
+    if (rect.Bottom > Height) {
+        rect.Bottom = Height;
+    }
+}
+
+uint8_t* TPX8ImageData::StartLine(int32_t x, int32_t y) {
+    if (Outside(x, y)) {
+        throw PX8Exception("StartLine: co-ordinates outside drawing area");
+    }
+    const uint32_t s = static_cast<uint32_t>(Height - 1 - y);
+    const uint32_t band = s / BandRows;
+    const std::size_t offset = static_cast<std::size_t>(s % BandRows) * Stride;
+    uint8_t* base = nullptr;
+    try {
+        // A band the image does not have cannot be locked, like one without a buffer.
+        if (band < SegmentCount) {
+            base = Segments[band]->Lock();
+        }
+    } catch (const std::exception&) {
+        base = nullptr;
+    }
+    if (base == nullptr) {
+        throw PX8Exception("StartLine: Lock failed");
+    }
+    return base + offset + x;
+}
+
+uint8_t* TPX8ImageData::NextStartLine(uint8_t* address, int32_t x, int32_t& y) {
+    ++y;
+    if (Outside(x, y)) {
+        throw PX8Exception("NextStartLine: co-ordinates outside drawing area");
+    }
+    const uint32_t s = static_cast<uint32_t>(Height - 1 - y);
+    if (s / BandRows == (s + 1) / BandRows) {
+        return address - Stride;
+    }
+    UnlockSegment(x, y - 1);
+    return StartLine(x, y);
+}
+
+void TPX8ImageData::UnlockSegment(int32_t x, int32_t y) {
+    if (Outside(x, y)) {
+        throw PX8Exception("UnlockSegment: co-ordinates outside drawing area");
+    }
+    const uint32_t band = BandOf(y);
+    if (band >= SegmentCount) {
+        throw PX8Exception("UnlockSegment: Unlock failed");
+    }
+    try {
+        Segments[band]->Unlock();
+    } catch (const std::exception&) {
+        throw PX8Exception("UnlockSegment: Unlock failed");
+    }
+}
+
+void TPX8ImageData::FillRect(const TRect& rect, uint8_t colour) {
+    TRect r = rect;
+    ClampRect(r);
+    r = IntersectRects(r, GetBounds());
+    if (!IsRectEmpty(r)) {
+        const std::size_t width = static_cast<std::size_t>(r.Right - r.Left);
+        for (int32_t y = r.Top; y < r.Bottom; ++y) {
+            std::memset(StartLine(r.Left, y), colour, width);
+        }
+    }
+    Invalidate(r);
+}
+
+void TPX8ImageData::DrawHLine(TPoint point, int32_t length, uint8_t colour) {
+    FillRect({point.X, point.Y, point.X + length, point.Y + 1}, colour);
+}
+
+void TPX8ImageData::Blit(TPoint destPoint, TPX8ImageData& source, const TRect& sourceRect) {
+    TRect s = sourceRect;
+    TPoint p = destPoint;
+    if (s.Left < 0) {
+        p.X -= s.Left;
+        s.Left = 0;
+    }
+    if (s.Top < 0) {
+        p.Y -= s.Top;
+        s.Top = 0;
+    }
+    source.ClampRect(s);
+    TRect d{p.X, p.Y, p.X + (s.Right - s.Left), p.Y + (s.Bottom - s.Top)};
+    d = IntersectRects(d, GetBounds());
+    s.Left += d.Left - p.X;
+    s.Right = s.Left + (d.Right - d.Left);
+    s.Top += d.Top - p.Y;
+    s.Bottom = s.Top + (d.Bottom - d.Top);
+    if (IsRectEmpty(s)) {
+        return;
+    }
+
+    const std::size_t w = static_cast<std::size_t>(d.Right - d.Left);
+    int32_t sy = s.Top;
+    int32_t dy = d.Top;
+    const uint8_t* sp = source.StartLine(s.Left, sy);
+    uint8_t* dp = StartLine(d.Left, dy);
+    const bool keyed = source.Transparent;
+    const uint8_t key = source.TransparentIndex;
+    for (;;) {
+        if (keyed) {
+            for (std::size_t i = 0; i < w; ++i) {
+                const uint8_t v = sp[i];
+                dp[i] = v != key ? v : dp[i];
+            }
+        } else {
+            // memmove: copying a surface onto itself is allowed to overlap.
+            std::memmove(dp, sp, w);
+        }
+        if (dy == d.Bottom - 1) {
+            break;
+        }
+        sp = source.NextStartLine(const_cast<uint8_t*>(sp), s.Left, sy);
+        dp = NextStartLine(dp, d.Left, dy);
+    }
+    source.UnlockSegment(s.Left, s.Bottom - 1);
+    UnlockSegment(d.Left, d.Bottom - 1);
+    Invalidate(d);
+}
+
+void TPX8ImageData::Invalidate(const TRect& rect) {
+    TRect r = rect;
+    ClampRect(r);
+    DamageList->AddRect(r);
+}
+
+TRect TPX8ImageData::BandRect(uint32_t i) const {
+    if (i >= SegmentCount || Height == 0) {
+        return {0, 0, 0, 0};
+    }
+    const int32_t r0 = static_cast<int32_t>(TPX8ImageSegment::SegmentRows(Width, Height, 0));
+    const int32_t ri = static_cast<int32_t>(TPX8ImageSegment::SegmentRows(Width, Height, i));
+    const int32_t d = r0 * static_cast<int32_t>(i);
+    return {0, Height - (d + ri), Width, Height - d};
+}
