@@ -223,7 +223,7 @@ void TPX8Image::DecodeAll() {
     Header.State = PX8StateRows;
 }
 
-std::unique_ptr<TPX8ImageData> TPX8Image::CreateImageData(TDisplayBitmapInfo* bitmapInfo) {
+std::unique_ptr<TPX8ImageData> TPX8Image::CreateImageData(BITMAPINFO* bitmapInfo) {
     try {
         DecodeAll();
         auto surface = std::make_unique<TPX8ImageData>();

@@ -10,7 +10,7 @@
 
 class TPX8ImageData;
 class TPX8Stream;
-struct TDisplayBitmapInfo;
+#include "platform/display_services.h"
 
 // The record header exactly as it lies in the file (the fields fall on their natural alignment).
 struct TPX8ImageHeader {
@@ -47,7 +47,7 @@ public:
     void LoadFromStream(TPX8Stream& stream);
     void DecodeAll();
     // Never raises: a failure (for instance damaged coded data) gives null.
-    std::unique_ptr<TPX8ImageData> CreateImageData(TDisplayBitmapInfo* bitmapInfo);
+    std::unique_ptr<TPX8ImageData> CreateImageData(BITMAPINFO* bitmapInfo);
     void ReleaseImageData(std::unique_ptr<TPX8ImageData> surface);
     void Clear();
 

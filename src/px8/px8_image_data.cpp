@@ -12,7 +12,7 @@ TPX8ImageData::TPX8ImageData() : DamageList(std::make_unique<TDamageList>()) {}
 
 TPX8ImageData::~TPX8ImageData() = default;
 
-void TPX8ImageData::Setup(uint16_t width, uint16_t height, TDisplayBitmapInfo* bitmapInfo,
+void TPX8ImageData::Setup(uint16_t width, uint16_t height, BITMAPINFO* bitmapInfo,
                           uint8_t transparentIndex, bool transparent,
                           const std::unique_ptr<TPX8ImageSegment>* segments, uint8_t segmentCount) {
     Width = width;

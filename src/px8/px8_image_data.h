@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-struct TDisplayBitmapInfo;
+#include "platform/display_services.h"
 
 // A view over the bands of one image: it owns no pixels, only its damage list. Picture row y
 // lives in storage row Height - 1 - y, so band 0 holds the bottom of the picture. Drawing calls
@@ -20,9 +20,9 @@ public:
     TPX8ImageData(const TPX8ImageData&) = delete;
     TPX8ImageData& operator=(const TPX8ImageData&) = delete;
 
-    void Setup(uint16_t width, uint16_t height, TDisplayBitmapInfo* bitmapInfo,
-               uint8_t transparentIndex, bool transparent,
-               const std::unique_ptr<TPX8ImageSegment>* segments, uint8_t segmentCount);
+    void Setup(uint16_t width, uint16_t height, BITMAPINFO* bitmapInfo, uint8_t transparentIndex,
+               bool transparent, const std::unique_ptr<TPX8ImageSegment>* segments,
+               uint8_t segmentCount);
 
     TRect GetBounds() const { return {0, 0, Width, Height}; }
     // Orders the corners, then clamps them to the surface without ordering them again, so a
@@ -46,6 +46,10 @@ public:
     bool HasDamage() const { return DamageList->Count != 0; }
     void ClearDamage() { DamageList->Clear(); }
     TRect BandRect(uint32_t i) const;
+    // Copies every damaged rectangle with surface point (0, 0) at offset, then empties the list.
+    void Present(HDC deviceContext, TPoint offset);
+    // Copies sourceRect so that its top-left lands on destPoint, one platform copy per band.
+    void Display(HDC deviceContext, TPoint destPoint, const TRect& sourceRect);
 
     const std::unique_ptr<TPX8ImageSegment>* Segments = nullptr;
     uint8_t SegmentCount = 0;
@@ -54,7 +58,7 @@ public:
     uint16_t Stride = 0;
     uint8_t TransparentIndex = 0;
     bool Transparent = false;
-    TDisplayBitmapInfo* PBMInfo = nullptr;
+    BITMAPINFO* PBMInfo = nullptr;
     std::unique_ptr<TDamageList> DamageList;
 
 private:
