@@ -1,0 +1,73 @@
+// A plain board for tests and a recorder of the hook calls.
+#include "game_fixture.h"
+
+#include "game/moves.h"
+
+TGameState PlainGame() {
+    TGameState state;
+    state.Board[1][1].Colour = ColourHome1;
+    state.Board[8][1].Colour = ColourHome2;
+    state.Board[1][7].Colour = ColourCorner;
+    state.Board[8][7].Colour = ColourCorner;
+    state.Pos[1] = {1, 1};
+    state.Pos[2] = {8, 1};
+    state.Facing[1] = 6;
+    state.Facing[2] = 6;
+    return state;
+}
+
+void SetValve(TGameState& state, int x, int y, uint8_t v) {
+    state.Board[x][y].RightValve = v;
+    state.Board[x + 1][y].LeftValve = v;
+    state.Board[x][y].RightPhase = 0;
+    state.Board[x + 1][y].LeftPhase = 0;
+}
+
+void SetUpTurn(TGameState& state, TPoint pos1, TPoint pos2, int mover, uint8_t offer) {
+    state.Pos[1] = pos1;
+    state.Pos[2] = pos2;
+    state.SideToMove = static_cast<uint8_t>(mover);
+    SetTargets(state, offer);
+}
+
+void HookLog::Attach(TGameState& state) {
+    GameHooks& h = state.Hooks;
+    h.ShowStatus = [this](int kind, int player, int value) {
+        Lines.push_back("status " + std::to_string(kind) + " " + std::to_string(player) + " " +
+                        std::to_string(value));
+    };
+    h.ScoresChanged = [this](int player) { Lines.push_back("scores " + std::to_string(player)); };
+    h.PlaySoundEffect = [this](const std::string& name) { Lines.push_back("sound " + name); };
+    h.Diagnostic = [this](const std::string& message) { Lines.push_back("diagnostic " + message); };
+    h.TickCount = [this] { return Now; };
+    h.IsActive = [this] { return Active; };
+    h.PlaybackEnded = [this](const TGameState&) { Lines.push_back("playbackEnd"); };
+    h.ValvesSettled = [this](const TGameState&) { Lines.push_back("valvesSettled"); };
+    h.MoveCommitted = [this](const TGameState&, int mover, int distance) {
+        Lines.push_back("commit " + std::to_string(mover) + " " + std::to_string(distance));
+    };
+}
+
+std::vector<std::string> HookLog::With(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (const std::string& line : Lines) {
+        if (line.rfind(prefix, 0) == 0) {
+            out.push_back(line);
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> ScriptKinds(const TGameState& state) {
+    static const char* const names[] = {"move", "pause", "sound", "cw", "acw"};
+    std::vector<std::string> out;
+    for (int i = 0; i < state.ScriptLen; ++i) {
+        const TimerScriptEvent& e = state.Script[i];
+        std::string word = e.Kind < 5 ? names[e.Kind] : "?";
+        if (e.Kind == skSound) {
+            word += " " + e.SoundName;
+        }
+        out.push_back(word);
+    }
+    return out;
+}

@@ -1,0 +1,30 @@
+// A plain board the tests can colour square by square, and a recorder of the hook calls.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "game/game_state.h"
+
+// Every square colour 0 except the four fixed corners, no valves, both pieces at home.
+TGameState PlainGame();
+
+// Puts valve v into the divider between lanes x and x + 1 in row y, closed.
+void SetValve(TGameState& state, int x, int y, uint8_t v);
+
+// Places the pieces and gives the side to move the targets of `offer`.
+void SetUpTurn(TGameState& state, TPoint pos1, TPoint pos2, int mover, uint8_t offer);
+
+// Records every hook call as a line of text and runs a settable clock.
+struct HookLog {
+    std::vector<std::string> Lines;
+    uint32_t Now = 100000;
+    bool Active = true;
+
+    void Attach(TGameState& state);
+    // Lines with the given prefix only.
+    std::vector<std::string> With(const std::string& prefix) const;
+};
+
+// The kinds of the script's events, as short words.
+std::vector<std::string> ScriptKinds(const TGameState& state);
