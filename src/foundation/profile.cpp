@@ -1,5 +1,5 @@
 // Profile files: parsing the ini layout, and rewriting a file atomically with one value changed.
-#include "platform/profile.h"
+#include "foundation/profile.h"
 
 #include <cerrno>
 #include <climits>

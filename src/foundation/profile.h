@@ -2,6 +2,9 @@
 // and key=value lines.
 #pragma once
 
+// This stands in for a platform facility, but it lives in the foundation because the settings
+// helpers of the paths module are built on it and the foundation depends on nothing above it.
+
 #include <cstddef>
 #include <optional>
 #include <string>

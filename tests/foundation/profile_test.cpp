@@ -1,8 +1,8 @@
 // Tests of the profile files: the ini layout, case-insensitive names, the 254-unit cut, and
 // writes that change one line and replace the file atomically.
-#include "platform/profile.h"
+#include "foundation/profile.h"
 
-#include "../foundation/temp_folder.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,61 @@
+// The program's folders, the settings file and its start-up switch, and two small text helpers.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Empty until SetPaths has run; afterwards each ends in '/', except SoundPath, which is empty
+// when the program has no "wav" folder beside it.
+extern std::string CommonDataPath;
+extern std::string ProgramPath;
+extern std::string DataPath;
+extern std::string SoundPath;
+
+// The start-up switch of the About box: -1 until the settings file has been read, then 0 or 1.
+extern int32_t ShowSplashCache;
+
+// Where SetPaths learns about the running program. The defaults read /proc/self/exe and the
+// first argument of /proc/self/cmdline; tests put their own in. An empty member keeps the default.
+struct TProgramFacts {
+    // The full file name of the running program; none when it cannot be found.
+    std::function<std::optional<std::string>()> ProgramFile;
+    // The first command-line argument; empty when there is none.
+    std::function<std::string()> FirstArgument;
+};
+void SetProgramFacts(TProgramFacts facts);
+
+// Computes the four folders. CommonDataPath is $XDG_CONFIG_HOME (when it is an absolute path),
+// else $HOME/.config; with neither, KivException "SetPaths: Unable to get public app data path"
+// is raised and nothing changes. DataPath is ProgramPath + "game/" in developer mode (a program
+// folder containing "dev/fact" in any case, started with the argument "snorbelay"), else
+// dataFolder when not empty, else CommonDataPath + "Pellworth/Drelk/", which is created with its
+// parents when missing (a failure to create it is left for the settings writes to meet).
+void SetPaths(std::string_view dataFolder = {});
+// Runs SetPaths when force is set or the folders have not been computed yet.
+void EnsurePaths(bool force = false, std::string_view dataFolder = {});
+// DataPath + "drelk.ini".
+std::string SettingsFileName();
+
+// Whether the About box shows at start-up: read from the settings ("ShowSplash", default "1")
+// on the first call only; text that is no integer counts as 1, the number is clamped to 0..1.
+bool GetShowSplash();
+// Stores the switch in the cache and in the settings file at once.
+void SetShowSplash(bool value);
+
+// Whether part occurs in text, letter case counting.
+bool ContainsText(std::string_view part, std::string_view text);
+// A decimal integer with an optional sign and nothing else; none for other text and for numbers
+// outside the signed 32-bit range.
+std::optional<int32_t> ParseDecimalInteger(std::string_view text);
+
+// A value of the settings file: at most 254 characters, the default when the file, the section
+// or the key is missing, the empty text when reading fails in any other way. Never throws.
+std::string IniReadString(std::string_view section, std::string_view key,
+                          std::string_view defaultValue, const std::string& fileName);
+// Stores a value in the settings file; a failure is silent and the value simply not stored.
+// Creates no folder. Never throws.
+void IniWriteString(std::string_view section, std::string_view key, const std::string& fileName,
+                    std::string_view value);

@@ -1,0 +1,314 @@
+// Tests of the folders, the settings helpers and the About box's start-up switch.
+#include "foundation/paths.h"
+
+#include "foundation/kiv_exception.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Saves and restores an environment variable.
+class TEnvVar {
+public:
+    explicit TEnvVar(const char* name) : Name(name) {
+        if (const char* v = std::getenv(name)) {
+            Saved = v;
+        }
+    }
+    ~TEnvVar() {
+        if (Saved) {
+            ::setenv(Name, Saved->c_str(), 1);
+        } else {
+            ::unsetenv(Name);
+        }
+    }
+    void Set(const std::string& value) { ::setenv(Name, value.c_str(), 1); }
+    void Unset() { ::unsetenv(Name); }
+
+private:
+    const char* Name;
+    std::optional<std::string> Saved;
+};
+
+// A program installed in a temporary folder, its configuration folder beside it.
+class Paths : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Config = Folder.Path / "config";
+        Home = Folder.Path / "home";
+        XdgConfig.Set(Config.string());
+        HomeVar.Set(Home.string());
+        UseProgram(Folder.Path / "Games" / "Drelk", "");
+    }
+    void TearDown() override {
+        SetProgramFacts({});
+        CommonDataPath.clear();
+        ProgramPath.clear();
+        DataPath.clear();
+        SoundPath.clear();
+        ShowSplashCache = -1;
+    }
+
+    // The program file lies in folder and was started with argument.
+    void UseProgram(const fs::path& folder, const std::string& argument) {
+        fs::create_directories(folder);
+        const std::string file = (folder / "drelk").string();
+        SetProgramFacts({[file] { return std::optional<std::string>(file); },
+                         [this, argument] {
+                             ++ArgumentReads;
+                             return argument;
+                         }});
+    }
+
+    std::string DefaultData() const { return Config.string() + "/Pellworth/Drelk/"; }
+
+    TTempFolder Folder;
+    fs::path Config;
+    fs::path Home;
+    TEnvVar XdgConfig{"XDG_CONFIG_HOME"};
+    TEnvVar HomeVar{"HOME"};
+    int ArgumentReads = 0;
+};
+
+TEST_F(Paths, DataFolderTable) {
+    struct Case {
+        const char* name;
+        const char* programFolder; // under the temporary folder
+        const char* argument;
+        const char* dataFolder;
+        const char* expectedData; // "default", "game" or a folder
+        bool argumentRead;
+    };
+    const Case cases[] = {
+        {"developer tree with the switch", "Games/Dev/Fact/Board", "snorbelay", "", "game", true},
+        {"developer tree, lower case", "src/dev/fact", "snorbelay", "", "game", true},
+        {"developer tree beats a given folder", "x/DEV/FACT", "snorbelay", "/given", "game", true},
+        {"switch in another case", "Games/Dev/Fact/Board", "Snorbelay", "", "default", true},
+        {"switch missing", "Games/Dev/Fact/Board", "", "", "default", true},
+        {"switch with more after it", "Games/Dev/Fact/Board", "snorbelay2", "", "default", true},
+        {"no developer tree", "Games/Drelk", "snorbelay", "", "default", false},
+        {"dev and fact apart", "Games/dev/x/fact", "snorbelay", "", "default", false},
+        {"given folder", "Games/Drelk", "", "/given/folder", "/given/folder/", false},
+        {"given folder with its slash", "Games/Drelk", "", "/given/", "/given/", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = Folder.Path / c.programFolder;
+        UseProgram(folder, c.argument);
+        ArgumentReads = 0;
+        SetPaths(c.dataFolder);
+        const std::string program = folder.string() + "/";
+        EXPECT_EQ(ProgramPath, program);
+        EXPECT_EQ(CommonDataPath, Config.string() + "/");
+        const std::string expected = std::string(c.expectedData) == "default" ? DefaultData()
+                                     : std::string(c.expectedData) == "game"  ? program + "game/"
+                                                                              : c.expectedData;
+        EXPECT_EQ(DataPath, expected);
+        EXPECT_EQ(SettingsFileName(), expected + "drelk.ini");
+        EXPECT_EQ(ArgumentReads > 0, c.argumentRead);
+    }
+}
+
+TEST_F(Paths, SoundFolderOnlyWhenItExists) {
+    SetPaths();
+    EXPECT_EQ(SoundPath, "");
+    fs::create_directories(Folder.Path / "Games" / "Drelk" / "wav");
+    SetPaths();
+    EXPECT_EQ(SoundPath, ProgramPath + "wav/");
+    EXPECT_EQ(SoundPath, (Folder.Path / "Games" / "Drelk").string() + "/wav/");
+}
+
+TEST_F(Paths, CommonDataFolderTable) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> xdg;
+        std::optional<std::string> home;
+        std::optional<std::string> expected; // none: the error
+    };
+    const Case cases[] = {
+        {"XDG folder", "/xdg/conf", "/home/u", "/xdg/conf/"},
+        {"XDG folder with its slash", "/xdg/conf/", "/home/u", "/xdg/conf/"},
+        {"relative XDG folder is ignored", "conf", "/home/u", "/home/u/.config/"},
+        {"empty XDG folder is ignored", "", "/home/u/", "/home/u/.config/"},
+        {"no XDG folder", std::nullopt, "/home/u", "/home/u/.config/"},
+        {"no home", std::nullopt, std::nullopt, std::nullopt},
+        {"relative home", std::nullopt, "home/u", std::nullopt},
+        {"empty home", "relative", "", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.xdg ? XdgConfig.Set(*c.xdg) : XdgConfig.Unset();
+        c.home ? HomeVar.Set(*c.home) : HomeVar.Unset();
+        // Folders from an earlier run must survive a failure untouched.
+        CommonDataPath = "before/";
+        DataPath = "before/";
+        if (c.expected) {
+            SetPaths("/given");
+            EXPECT_EQ(CommonDataPath, *c.expected);
+        } else {
+            try {
+                SetPaths();
+                ADD_FAILURE() << "no error";
+            } catch (const KivException& e) {
+                EXPECT_STREQ(e.what(), "SetPaths: Unable to get public app data path");
+            }
+            EXPECT_EQ(CommonDataPath, "before/");
+            EXPECT_EQ(DataPath, "before/");
+        }
+    }
+}
+
+TEST_F(Paths, OnlyTheDefaultDataFolderIsCreated) {
+    const fs::path given = Folder.Path / "given";
+    SetPaths(given.string());
+    EXPECT_FALSE(fs::exists(given));
+    EXPECT_FALSE(fs::exists(Config));
+
+    UseProgram(Folder.Path / "dev" / "fact", "snorbelay");
+    SetPaths();
+    EXPECT_FALSE(fs::exists(Folder.Path / "dev" / "fact" / "game"));
+
+    UseProgram(Folder.Path / "Games" / "Drelk", "");
+    SetPaths();
+    EXPECT_TRUE(fs::is_directory(DefaultData())) << "made with its parents";
+    SetPaths(); // and again, now that it exists
+    EXPECT_TRUE(fs::is_directory(DefaultData()));
+}
+
+TEST_F(Paths, UnknownProgramFileIsAnError) {
+    SetProgramFacts({[] { return std::optional<std::string>(); }, [] { return std::string(); }});
+    EXPECT_THROW(SetPaths(), KivException);
+    EXPECT_EQ(ProgramPath, "");
+}
+
+TEST_F(Paths, EnsurePathsComputesOnceUnlessForced) {
+    EnsurePaths();
+    EXPECT_EQ(DataPath, DefaultData());
+    UseProgram(Folder.Path / "Elsewhere", "");
+    EnsurePaths(false, "/ignored");
+    EXPECT_EQ(ProgramPath, (Folder.Path / "Games" / "Drelk").string() + "/");
+    EXPECT_EQ(DataPath, DefaultData());
+    EnsurePaths(true, "/forced");
+    EXPECT_EQ(ProgramPath, (Folder.Path / "Elsewhere").string() + "/");
+    EXPECT_EQ(DataPath, "/forced/");
+}
+
+TEST_F(Paths, ShowSplashTable) {
+    struct Case {
+        std::optional<std::string> stored; // none: no such key
+        bool shown;
+    };
+    const Case cases[] = {
+        {"0", false},  {"7", true},   {"-3", false},         {"abc", true},
+        {"", true},    {"1", true},   {"  0  ", false},      {"+0", false},
+        {"0x0", true}, {"1e0", true}, {"99999999999", true}, {"-99999999999", true},
+        {"-0", false}, {"0 1", true}, {std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.value_or("(missing)"));
+        EnsurePaths();
+        WriteWholeFile(SettingsFileName(),
+                       c.stored ? "[Options]\nShowSplash=" + *c.stored + "\n" : "[Options]\n");
+        ShowSplashCache = -1;
+        EXPECT_EQ(GetShowSplash(), c.shown);
+        EXPECT_EQ(ShowSplashCache, c.shown ? 1 : 0);
+    }
+}
+
+TEST_F(Paths, ShowSplashIsReadOncePerRun) {
+    EXPECT_TRUE(GetShowSplash()) << "no settings file: shown";
+    WriteWholeFile(SettingsFileName(), "[Options]\nShowSplash=0\n");
+    EXPECT_TRUE(GetShowSplash()) << "the file is read only on the first call";
+
+    SetShowSplash(true);
+    WriteWholeFile(SettingsFileName(), "[Options]\nSound On=0\nShowSplash=1\n");
+    SetShowSplash(false);
+    EXPECT_FALSE(GetShowSplash());
+    EXPECT_EQ(ReadWholeFile(SettingsFileName()), "[Options]\nSound On=0\nShowSplash=0\n");
+
+    ShowSplashCache = -1; // the next run
+    EXPECT_FALSE(GetShowSplash());
+}
+
+TEST_F(Paths, GetShowSplashComputesTheFoldersFirst) {
+    ASSERT_EQ(ProgramPath, "");
+    EXPECT_TRUE(GetShowSplash());
+    EXPECT_EQ(DataPath, DefaultData());
+}
+
+TEST_F(Paths, SettingsHelpersNeverFail) {
+    const std::string missing = (Folder.Path / "nowhere" / "drelk.ini").string();
+    EXPECT_EQ(IniReadString("Options", "PlayerName 1", "Player 1", missing), "Player 1");
+    IniWriteString("Options", "PlayerName 1", missing, "Ann");
+    EXPECT_FALSE(fs::exists(Folder.Path / "nowhere"));
+
+    const std::string ini = Folder.File("drelk.ini");
+    IniWriteString("Options", "PlayerName 1", ini, "Ann");
+    IniWriteString("Options", "Autolevel 2", ini, "3");
+    EXPECT_EQ(IniReadString("OPTIONS", "playername 1", "Player 1", ini), "Ann");
+    EXPECT_EQ(IniReadString("Options", "Autolevel 2", "1", ini), "3");
+    EXPECT_EQ(IniReadString("Options", "MaxPly", "6", ini), "6");
+}
+
+TEST_F(Paths, DefaultProgramFactsDescribeThisProgram) {
+    SetProgramFacts({});
+    SetPaths();
+    EXPECT_TRUE(fs::exists(ProgramPath + "test_foundation")) << ProgramPath;
+}
+
+TEST(PathsText, ContainsTextTable) {
+    struct Case {
+        const char* part;
+        const char* text;
+        bool contained;
+    };
+    const Case cases[] = {
+        {"dev/fact", "/home/a/dev/fact/board/", true},
+        {"dev/fact", "/home/a/Dev/Fact/board/", false},
+        {"", "anything", true},
+        {"", "", true},
+        {"longer", "long", false},
+        {"fact", "dev/fact", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ContainsText(c.part, c.text), c.contained) << c.part << " in " << c.text;
+    }
+}
+
+TEST(PathsText, ParseDecimalIntegerTable) {
+    struct Case {
+        const char* text;
+        std::optional<int32_t> value;
+    };
+    const Case cases[] = {
+        {"0", 0},
+        {"42", 42},
+        {"-3", -3},
+        {"+7", 7},
+        {"007", 7},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"2147483648", std::nullopt},
+        {"-2147483649", std::nullopt},
+        {"99999999999999999999999", std::nullopt},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {"+-1", std::nullopt},
+        {" 1", std::nullopt},
+        {"1 ", std::nullopt},
+        {"0x10", std::nullopt},
+        {"1.0", std::nullopt},
+        {"abc", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ParseDecimalInteger(c.text), c.value) << "'" << c.text << "'";
+    }
+}
+
+} // namespace
