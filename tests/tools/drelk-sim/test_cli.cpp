@@ -1,0 +1,127 @@
+// The drelk-sim command line: exit status and output for good and bad input.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int Status;
+    std::string Out;
+    std::string Err;
+};
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class Cli : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("drelk-sim-test-" + std::to_string(::getpid()) + "-" +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path File(const std::string& name, const std::string& content) {
+        fs::path path = dir_ / name;
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+
+    Result Run(const std::string& args, const std::string& input = "") {
+        fs::path in = File("stdin", input);
+        fs::path out = dir_ / "stdout";
+        fs::path err = dir_ / "stderr";
+        std::string command = std::string(DRELK_SIM_PATH) + " " + args + " <" + in.string() + " >" +
+                              out.string() + " 2>" + err.string();
+        int status = std::system(command.c_str());
+        return {WEXITSTATUS(status), ReadText(out), ReadText(err)};
+    }
+
+    fs::path dir_;
+};
+
+int Lines(const std::string& text) {
+    int n = 0;
+    for (char c : text) {
+        n += c == '\n' ? 1 : 0;
+    }
+    return n;
+}
+
+} // namespace
+
+TEST_F(Cli, ReplayPrintsTheTranscript) {
+    std::string sample = std::string(REPLAY_SAMPLES) + "/late-ticks.json";
+    Result fromFile = Run("replay " + sample);
+    EXPECT_EQ(fromFile.Status, 0);
+    EXPECT_EQ(fromFile.Err, "");
+    EXPECT_EQ(Lines(fromFile.Out), 238);
+    Result fromStdin = Run("replay -", ReadText(sample));
+    EXPECT_EQ(fromStdin.Status, 0);
+    EXPECT_EQ(fromStdin.Out, fromFile.Out);
+}
+
+TEST_F(Cli, BadInputGetsOneLineAndStatusTwo) {
+    struct Case {
+        std::string Args;
+        std::string Input;
+        std::string Starts;
+    };
+    const Case cases[] = {
+        {"replay -", "{\"starter\": 9}", "replay: starter: value 9 out of range 1..2"},
+        {"replay -", "not json", "replay: not valid JSON"},
+        {"replay " + (fs::temp_directory_path() / "no-such-record.json").string(), "", "replay: "},
+        {"replay", "", "drelk-sim: replay takes one FILE"},
+        {"", "", "drelk-sim: missing command"},
+        {"dance", "", "drelk-sim: unknown command"},
+        {"play --levels 1,11 --games 1", "", "drelk-sim: --levels"},
+        {"play --levels 1 --games 1", "", "drelk-sim: --levels"},
+        {"play --levels 1,2 --games 0", "", "drelk-sim: --games"},
+        {"play --levels 1,2 --games x", "", "drelk-sim: --games"},
+        {"play --levels 1,2", "", "drelk-sim: play needs"},
+        {"play --levels 1,2 --games 1 --seed", "", "drelk-sim: --seed: missing value"},
+        {"play --levels 1,2 --games 1 --colour red", "", "drelk-sim: unknown option"},
+    };
+    for (const Case& c : cases) {
+        Result r = Run(c.Args, c.Input);
+        EXPECT_EQ(r.Status, 2) << c.Args;
+        EXPECT_EQ(r.Out, "") << c.Args;
+        EXPECT_EQ(Lines(r.Err), 1) << c.Args << ": " << r.Err;
+        EXPECT_EQ(r.Err.rfind(c.Starts, 0), 0u) << c.Args << ": " << r.Err;
+    }
+}
+
+TEST_F(Cli, PlayWritesARecordThatReplaysToItsTranscript) {
+    fs::path record = dir_ / "series.json";
+    fs::path transcript = dir_ / "series.jsonl";
+    Result play = Run("play --levels 2,4 --games 3 --seed 17 --record " + record.string() +
+                      " --transcript " + transcript.string());
+    ASSERT_EQ(play.Status, 0) << play.Err;
+    EXPECT_NE(play.Out.find("games won"), std::string::npos);
+    EXPECT_NE(play.Out.find("level  2"), std::string::npos);
+    EXPECT_NE(play.Out.find("level  4"), std::string::npos);
+    Result replay = Run("replay " + record.string());
+    EXPECT_EQ(replay.Status, 0);
+    EXPECT_EQ(replay.Out, ReadText(transcript));
+}
+
+TEST_F(Cli, HelpListsTheCommands) {
+    Result r = Run("--help");
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_NE(r.Out.find("drelk-sim replay FILE|-"), std::string::npos);
+    EXPECT_NE(r.Out.find("drelk-sim play --levels A,B --games N"), std::string::npos);
+}
