@@ -57,6 +57,11 @@ void TPX8Image::ValidateHeader(const TPX8ImageHeader& header) {
                            std::to_string(header.Width) + " pixels do not fit in a segment");
     }
     const uint32_t needed = TPX8ImageSegment::CountSegments(header.Width, header.Height);
+    if (!TPX8ImageSegment::FitsInSegments(header.Width, header.Height)) {
+        throw PX8Exception(std::string(InvalidHeader) + ": a " + std::to_string(header.Width) +
+                           " x " + std::to_string(header.Height) +
+                           " image cannot be held in 255 segments");
+    }
     if (needed != header.SegmentCount) {
         throw PX8Exception(std::string(InvalidHeader) + ": a " + std::to_string(header.Width) +
                            " x " + std::to_string(header.Height) + " image needs " +
@@ -72,7 +77,7 @@ void TPX8Image::InitHeader(TPX8ImageHeader& header, const PX8ImageName& name, ui
     header.Width = width;
     header.Height = height;
     const uint32_t count = TPX8ImageSegment::CountSegments(width, height);
-    if (count > 255 || (count == 0 && width != 0 && height != 0)) {
+    if (width != 0 && height != 0 && !TPX8ImageSegment::FitsInSegments(width, height)) {
         throw PX8Exception("Initialize: a " + std::to_string(width) + " x " +
                            std::to_string(height) + " image cannot be held in segments");
     }

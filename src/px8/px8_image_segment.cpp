@@ -54,12 +54,13 @@ void TPX8ImageSegment::FreeBuffer() {
 }
 
 HGLOBAL TPX8ImageSegment::DetachBuffer() {
-    HGLOBAL block = Buffer;
-    if (block != nullptr) {
+    if (Buffer != nullptr) {
+        // Loading an unloaded segment replaces its block, so the block is taken only after.
         Lock();
         Unlock();
-        GlobalReAlloc(block, 0, GMEM_MODIFY | GMEM_MOVEABLE);
+        GlobalReAlloc(Buffer, 0, GMEM_MODIFY | GMEM_MOVEABLE);
     }
+    HGLOBAL block = Buffer;
     Buffer = nullptr;
     Size = 0;
     Flags = static_cast<uint8_t>(Flags & ~PX8FlagEncoded);
@@ -178,4 +179,14 @@ uint32_t TPX8ImageSegment::CountSegments(uint32_t width, uint32_t height) {
     }
     const uint64_t total = static_cast<uint64_t>(TPX8Image::RowStride(width)) * height;
     return static_cast<uint32_t>((total + first - 1) / first);
+}
+
+bool TPX8ImageSegment::FitsInSegments(uint32_t width, uint32_t height) {
+    const uint32_t count = CountSegments(width, height);
+    if (count == 0 || count > 255) {
+        return false;
+    }
+    const uint32_t first = SegmentRows(width, height, 0);
+    const uint32_t last = SegmentRows(width, height, count - 1);
+    return last > 0 && last <= first && first * (count - 1) + last == height;
 }

@@ -50,6 +50,9 @@ public:
     static uint32_t SegmentRows(uint32_t width, uint32_t height, uint32_t i);
     static uint32_t SegmentBytes(uint32_t width, uint32_t height, uint32_t i);
     static uint32_t CountSegments(uint32_t width, uint32_t height);
+    // Whether the size can be held: 1 to 255 bands that cover every row, none above the block
+    // limit. The band formula stops covering the rows exactly only far beyond 255 bands.
+    static bool FitsInSegments(uint32_t width, uint32_t height);
     static uint8_t* LineAddress(uint8_t* base, uint32_t stride, uint32_t x, uint32_t row) {
         return base + static_cast<std::size_t>(stride) * row + x;
     }

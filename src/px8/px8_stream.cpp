@@ -39,6 +39,9 @@ TPX8FileStream::TPX8FileStream(const std::string& fileName) {
     if (File == nullptr) {
         throw PX8Exception("Open: cannot open \"" + fileName + "\": " + std::strerror(errno));
     }
+    // Unbuffered: reads are few and large, and a file changed under an open library must be
+    // seen as it is now, not as an earlier read left it in a buffer.
+    std::setvbuf(File, nullptr, _IONBF, 0);
     struct stat info {};
     // A folder opens fine for reading on Linux but every read fails; say so at once.
     if (fstat(fileno(File), &info) == 0 && !S_ISREG(info.st_mode)) {
