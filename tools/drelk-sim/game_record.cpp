@@ -160,7 +160,7 @@ json ParseJson(const std::string& text) {
     CheckNesting(text);
     try {
         return json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
         // The library's message starts with its own tag in brackets; the rest says where.
         std::string what = e.what();
         auto close = what.find("] ");

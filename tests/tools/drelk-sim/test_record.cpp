@@ -131,6 +131,7 @@ TEST(Record, TextThatIsNotJsonIsRefused) {
         "\xff\xfe{}",
         std::string(100000, '['),
         "{\"a\":\"" + std::string(10, '\\') + "\"" + std::string(50, '{'),
+        "{\"starter\": 4E949600}", // a number too large for any type
     };
     for (const std::string& text : cases) {
         EXPECT_EQ(ErrorOf(text).rfind("not valid JSON", 0), 0u) << text.substr(0, 20);
