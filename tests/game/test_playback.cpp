@@ -186,6 +186,7 @@ TEST(Timing, MovesKeepASteadyPaceWhateverTheTickInterval) {
         {55, {605, 1210, 1815}},
         {100, {600, 1200, 1800}},
         {160, {640, 1280, 1920}},
+        {250, {750, 1250, 2000}}, // late ticks do not add up
     };
     for (const Case& c : cases) {
         HookLog log;
