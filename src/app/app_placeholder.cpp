@@ -1,0 +1,1 @@
+// Keeps the program's library non-empty until its first real file arrives.
