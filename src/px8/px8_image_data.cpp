@@ -4,6 +4,7 @@
 #include "px8/px8_exception.h"
 #include "px8/px8_image.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <utility>
@@ -144,23 +145,61 @@ void TPX8ImageData::Blit(TPoint destPoint, TPX8ImageData& source, const TRect& s
     int32_t dy = d.Top;
     const uint8_t* sp = source.StartLine(s.Left, sy);
     uint8_t* dp = StartLine(d.Left, dy);
+    // Rows are stepped by the stride inside a band; the band is changed (and the division
+    // paid) only where a row crosses into the next one.
+    int32_t sourceLeft = source.RowsLeftInBand(sy);
+    int32_t destLeft = RowsLeftInBand(dy);
+    int32_t remaining = d.Bottom - d.Top;
+    const std::ptrdiff_t sourceStride = source.Stride;
+    const std::ptrdiff_t destStride = Stride;
     const bool keyed = source.Transparent;
     const uint8_t key = source.TransparentIndex;
+    // Whole rows without padding lie back to back in a band, so a run of them is one block.
+    const bool whole = !keyed && w == source.Stride && w == Stride;
     for (;;) {
-        if (keyed) {
-            for (std::size_t i = 0; i < w; ++i) {
-                const uint8_t v = sp[i];
-                dp[i] = v != key ? v : dp[i];
-            }
-        } else {
+        const int32_t chunk = std::min({remaining, sourceLeft, destLeft});
+        if (whole) {
             // memmove: copying a surface onto itself is allowed to overlap.
-            std::memmove(dp, sp, w);
+            std::memmove(dp - (chunk - 1) * destStride, sp - (chunk - 1) * sourceStride,
+                         w * static_cast<std::size_t>(chunk));
+        } else {
+            for (int32_t k = 0; k < chunk; ++k) {
+                const uint8_t* from = sp - k * sourceStride;
+                uint8_t* to = dp - k * destStride;
+                if (keyed) {
+                    for (std::size_t i = 0; i < w; ++i) {
+                        const uint8_t v = from[i];
+                        to[i] = v != key ? v : to[i];
+                    }
+                } else {
+                    std::memmove(to, from, w);
+                }
+            }
         }
-        if (dy == d.Bottom - 1) {
+        remaining -= chunk;
+        if (remaining == 0) {
             break;
         }
-        sp = source.NextStartLine(const_cast<uint8_t*>(sp), s.Left, sy);
-        dp = NextStartLine(dp, d.Left, dy);
+        sp -= (chunk - 1) * sourceStride;
+        sy += chunk - 1;
+        sourceLeft -= chunk - 1;
+        dp -= (chunk - 1) * destStride;
+        dy += chunk - 1;
+        destLeft -= chunk - 1;
+        if (--sourceLeft > 0) {
+            sp -= sourceStride;
+            ++sy;
+        } else {
+            sp = source.NextStartLine(const_cast<uint8_t*>(sp), s.Left, sy);
+            sourceLeft = source.RowsLeftInBand(sy);
+        }
+        if (--destLeft > 0) {
+            dp -= destStride;
+            ++dy;
+        } else {
+            dp = NextStartLine(dp, d.Left, dy);
+            destLeft = RowsLeftInBand(dy);
+        }
     }
     source.UnlockSegment(s.Left, s.Bottom - 1);
     UnlockSegment(d.Left, d.Bottom - 1);

@@ -67,4 +67,8 @@ private:
 
     bool Outside(int32_t x, int32_t y) const { return x < 0 || y < 0 || x >= Width || y >= Height; }
     uint32_t BandOf(int32_t y) const { return static_cast<uint32_t>(Height - 1 - y) / BandRows; }
+    // Picture rows from y downwards (y included) that lie in y's band.
+    int32_t RowsLeftInBand(int32_t y) const {
+        return static_cast<int32_t>(static_cast<uint32_t>(Height - 1 - y) % BandRows) + 1;
+    }
 };

@@ -166,6 +166,9 @@ TImageNode* TPX8Library::CreateImage(const PX8ImageName& name, uint16_t width, u
     auto node = std::make_unique<TImageNode>(name);
     node->Image = std::make_unique<TPX8Image>();
     node->Image->Initialize(name, width, height);
+    // The creator holds one use: a LoadImage and ReleaseImage of the same name by someone else
+    // (a record of that name in the file finds this node) must not destroy it under its creator.
+    node->Uses = 1;
     Images->Add(node.get());
     return node.release();
 }

@@ -60,7 +60,8 @@ public:
     bool ImageExists(const PX8ImageName& name) const { return ImageOffset(name) > 0; }
     void CheckImage(const PX8ImageName& name) const;
 
-    // A blank image not taken from the file; destroyed by its first ReleaseImage.
+    // A blank image not taken from the file, with one use held by the caller; destroyed by its
+    // first ReleaseImage unless someone has loaded it by name meanwhile.
     TImageNode* CreateImage(const PX8ImageName& name, uint16_t width, uint16_t height);
     // Loads and decodes the named image the first time; later calls share the node.
     TImageNode* LoadImage(const PX8ImageName& name);

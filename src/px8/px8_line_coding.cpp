@@ -9,6 +9,38 @@
 
 namespace {
 
+// Runs are mostly short: whole words written in place beat a call into the C library.
+inline void FillBytes(uint8_t* to, uint8_t value, uint32_t count) {
+    if (count > 64) {
+        std::memset(to, value, count);
+        return;
+    }
+    const uint64_t word = 0x0101010101010101ull * value;
+    uint32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        std::memcpy(to + i, &word, 8);
+    }
+    for (; i < count; ++i) {
+        to[i] = value;
+    }
+}
+
+inline void CopyBytes(uint8_t* to, const uint8_t* from, uint32_t count) {
+    if (count > 64) {
+        std::memcpy(to, from, count);
+        return;
+    }
+    uint32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, from + i, 8);
+        std::memcpy(to + i, &word, 8);
+    }
+    for (; i < count; ++i) {
+        to[i] = from[i];
+    }
+}
+
 [[noreturn]] void SourceOverflow() {
     throw PX8Exception("Decode: source buffer overflow");
 }
@@ -62,14 +94,14 @@ uint32_t DecodeRuns(TStoredCursor& in, uint8_t* row, const uint8_t* above, uint3
                 if (width - x < count) {
                     LineOverflow();
                 }
-                std::memcpy(row + x, above + x, count);
+                CopyBytes(row + x, above + x, count);
                 x += count;
             } else {
                 const uint8_t v = in.Next();
                 if (width - x < n) {
                     LineOverflow();
                 }
-                std::memset(row + x, v, n);
+                FillBytes(row + x, v, n);
                 x += n;
             }
         } else if (b == tripleEscape) {
@@ -91,10 +123,57 @@ uint32_t DecodeRuns(TStoredCursor& in, uint8_t* row, const uint8_t* above, uint3
                 row[x++] = c;
             }
         } else {
+            // Literal bytes are by far the most common: copy the whole stretch up to the next
+            // escape without going back through the code dispatch.
             row[x++] = b;
+            const uint8_t* p = in.Pos;
+            const std::size_t limit = std::min<std::size_t>(width - x, in.End - p);
+            std::size_t n = 0;
+            // Eight bytes at a time while none of them is an escape.
+            const uint64_t ones = 0x0101010101010101ull;
+            const uint64_t highs = 0x8080808080808080ull;
+            const uint64_t runs = ones * runEscape;
+            const uint64_t triples = ones * tripleEscape;
+            while (n + 8 <= limit) {
+                uint64_t v;
+                std::memcpy(&v, p + n, 8);
+                const uint64_t a = v ^ runs;
+                const uint64_t t = v ^ triples;
+                if ((((a - ones) & ~a) | ((t - ones) & ~t)) & highs) {
+                    break;
+                }
+                std::memcpy(row + x + n, &v, 8);
+                n += 8;
+            }
+            while (n < limit) {
+                const uint8_t c = p[n];
+                if (c == runEscape || c == tripleEscape) {
+                    break;
+                }
+                row[x + n] = c;
+                ++n;
+            }
+            in.Pos = p + n;
+            x += static_cast<uint32_t>(n);
         }
     }
     return x;
+}
+
+// Word-wise: rows XORed with the row above are common and the byte loop is not vectorised.
+void XorRow(uint8_t* row, const uint8_t* above, uint32_t width) {
+    uint32_t i = 0;
+    for (; i + 8 <= width; i += 8) {
+        uint64_t a;
+        uint64_t b;
+        std::memcpy(&a, row + i, 8);
+        std::memcpy(&b, above + i, 8);
+        a ^= b;
+        std::memcpy(row + i, &a, 8);
+    }
+    for (; i < width; ++i) {
+        row[i] ^= above[i];
+    }
 }
 
 void DecodeLineCoded(TStoredCursor& in, bool raw, uint8_t runEscape, uint8_t tripleEscape,
@@ -132,15 +211,13 @@ void DecodeLineCoded(TStoredCursor& in, bool raw, uint8_t runEscape, uint8_t tri
                 break;
             case PX8LineXorRuns:
                 x = DecodeRuns(in, row, above, x, width, runEscape, tripleEscape);
-                for (uint32_t i = 0; i < width; ++i) {
-                    row[i] ^= above[i];
-                }
+                XorRow(row, above, width);
                 break;
             default:
                 if (width - x < code) {
                     LineOverflow();
                 }
-                std::memcpy(row + x, above + x, code);
+                CopyBytes(row + x, above + x, code);
                 x += code;
                 break;
             }
