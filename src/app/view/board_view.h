@@ -1,0 +1,75 @@
+// The board view: turns the game state into pixels on the board surface and presents the damage.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/geometry.h"
+#include "game/game_state.h"
+#include "platform/display_services.h"
+#include "px8/px8_image_data.h"
+#include "px8/px8_library.h"
+
+// Palette indices the board is drawn with.
+namespace BoardColours {
+constexpr uint8_t Background = 127;
+constexpr uint8_t OuterFrame = 88;
+constexpr uint8_t Black = 0;
+constexpr uint8_t InnerFrame = 128;
+// Square colours 0..6: the four valve colours, the bottom corners, the two homes.
+constexpr uint8_t Square[7] = {186, 188, 216, 100, 221, 82, 217};
+} // namespace BoardColours
+
+constexpr int32_t BoardWidth = 492;
+constexpr int32_t BoardHeight = 433;
+// Where the title is shown, and what a click on it opens.
+constexpr TRect TitleRect{14, 6, 14 + 201, 6 + 74};
+
+void FillBackground(TPX8ImageData& surface);
+// A rectangular ring of the given thickness inside the rectangle.
+void DrawFrame(TPX8ImageData& surface, const TRect& rect, uint8_t index, int32_t thickness);
+void DrawBoardFrames(TPX8ImageData& surface);
+
+// The board surface and the four images it is drawn from, taken from an open library for the
+// life of the view; the library and the game state must outlive it.
+class TBoardView {
+public:
+    TBoardView(TPX8Library& library, TGameState& state);
+    virtual ~TBoardView();
+    TBoardView(const TBoardView&) = delete;
+    TBoardView& operator=(const TBoardView&) = delete;
+
+    // The context that RefreshBoard presents to; without one the damage waits.
+    void SetDevice(HDC device) { Device = device; }
+    HDC GetDevice() const { return Device; }
+
+    TPX8ImageData* BoardSurface() const { return Board; }
+    TPX8Library& Library() const { return Lib; }
+    TGameState& State() const { return Game; }
+
+    void DrawTitle(TPX8ImageData& surface);
+    void DrawSquare(int x, int y);
+    void DrawPiece(int k);
+    void MarkAllSquaresDirty();
+    void RedrawDirty();
+    void RefreshBoard();
+
+private:
+    void ReleaseImages();
+    void DrawSquareParts(const TBoardSquare& square, int x, int y);
+    void BlitCaretAt(int k);
+
+    TPX8Library& Lib;
+    TGameState& Game;
+    HDC Device = nullptr;
+    TImageNode* BoardNode = nullptr;
+    TPX8ImageData* Board = nullptr;
+    TImageNode* PiecesNode = nullptr;
+    TPX8ImageData* Pieces = nullptr;
+    TImageNode* CaretNode = nullptr;
+    TPX8ImageData* Caret = nullptr;
+    TImageNode* ValvesNode = nullptr;
+    TPX8ImageData* Valves = nullptr;
+    TImageNode* TitleNode = nullptr;
+    TPX8ImageData* Title = nullptr;
+};
