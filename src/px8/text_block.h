@@ -1,0 +1,66 @@
+// TTextBlock: lays a text out in a rectangle with bitmap fonts, wrapping, aligning and drawing it.
+#pragma once
+
+#include "foundation/geometry.h"
+#include "px8/bg_area.h"
+#include "px8/font_list.h"
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+class TPX8Font;
+class TPX8ImageData;
+
+// Texts carry inline codes: a space or a backquote (soft hyphen) may end a line, code 1 is a
+// figure space, a carriage return (with a line feed after it) and \n or \N end the line, \p,
+// \tNN and \TNNN move the pen, \\ is a backslash and a backslash before a style name switches
+// fonts. The text ends at its first NUL, and a lone backslash at its very end is dropped.
+//
+// Texts may come from outside (player names): whatever they hold, every line takes at least
+// one character, so the layout ends, and nothing is drawn outside the rectangle or its text
+// area. A block neither owns its fonts nor keeps the text.
+class TTextBlock {
+public:
+    static constexpr uint8_t AlignLeft = 0;
+    static constexpr uint8_t AlignRight = 1;
+    static constexpr uint8_t AlignCentre = 2;
+
+    // The font becomes the first (base) style under the given name; a null font makes a block
+    // that lays nothing out.
+    TTextBlock(TPX8Font* font, std::u16string_view style);
+    virtual ~TTextBlock();
+    TTextBlock(const TTextBlock&) = delete;
+    TTextBlock& operator=(const TTextBlock&) = delete;
+
+    void SetMargins(int16_t left, int16_t top, int16_t right, int16_t bottom);
+    // Paints the background, then lays out and draws text in rect of the surface.
+    void DrawText(TPX8ImageData& surface, const TRect& rect, std::u16string_view text);
+    // The height the laid-out text takes in rect, drawing nothing.
+    int32_t MeasureText(const TRect& rect, std::u16string_view text);
+
+    std::unique_ptr<TFontList> Fonts;
+    // Added below every line that is not blank.
+    int8_t Leading = 0;
+    int16_t MarginLeft = 6;
+    int16_t MarginTop = 6;
+    int16_t MarginRight = 6;
+    int16_t MarginBottom = 6;
+    // The style in effect while a text is laid out; every layout starts again from the first.
+    TPX8Font* CurrentFont = nullptr;
+    // AlignLeft, AlignRight or AlignCentre; any other value lays out as AlignLeft.
+    uint8_t Alignment = AlignLeft;
+    // How far an empty line moves the pen down.
+    int8_t BlankLineHeight = 0;
+    // False: the background covers only the text area inside the margins.
+    bool FillWholeRect = true;
+    std::unique_ptr<TBGArea> Background;
+
+private:
+    // The one layout behind both calls; draws only when there is a surface.
+    int64_t Layout(TPX8ImageData* surface, const TRect& rect, std::u16string_view text);
+};
+
+// The part of a text the layout reads: up to the first NUL, without a backslash that would
+// start an inline code at the very end.
+std::u16string_view LayoutText(std::u16string_view text);
