@@ -1,0 +1,13 @@
+// The contact sheet: every image at twice its size on the window's background, and a mock of
+// the game window at its true size drawn from the same images.
+#pragma once
+
+#include "canvas.h"
+#include "fonts.h"
+#include "palette.h"
+
+#include <string>
+#include <vector>
+
+void WritePreview(const std::string& fileName, const std::vector<TIndexedImage>& images,
+                  const TPalette& palette, const TFonts& fonts);
