@@ -4,6 +4,7 @@
 
 #include "foundation/kiv_list.h"
 #include "platform/display_services.h"
+#include "px8/px8_exception.h"
 #include "px8/px8_image.h"
 #include "px8/px8_image_data.h"
 #include "px8/px8_image_name.h"
