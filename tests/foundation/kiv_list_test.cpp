@@ -78,8 +78,8 @@ struct Fixture {
 };
 
 TEST(KivList, AddAppendsAtTheTailAndReturnsTheNode) {
+    std::vector<int> destroyed; // outlives the list, whose nodes report to it
     TTagList list;
-    std::vector<int> destroyed;
     auto* a = new TTagNode(1, &destroyed);
     EXPECT_EQ(list.Add(a), a);
     EXPECT_EQ(Tags(list), (std::vector<int>{1}));

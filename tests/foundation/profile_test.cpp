@@ -15,6 +15,12 @@
 
 namespace {
 
+// The bytes of a literal, zero bytes included.
+template <size_t N>
+std::string Bytes(const char (&literal)[N]) {
+    return std::string(literal, N - 1);
+}
+
 const std::string kSettings = "; the player settings\n"
                               "[Display]\n"
                               "Mode=full\n"
@@ -281,8 +287,8 @@ TEST_F(ProfileFile, StrangeFilesReadAsDefaults) {
         huge += "B=filler filler filler filler\n";
     }
     const Case cases[] = {
-        {"binary", std::string("[Options]\nA=bin\n\0\x01\x02", 19)},
-        {"UTF-16", std::string("\xFF\xFE[\0O\0p\0t\0i\0o\0n\0s\0]\0\n\0A\0=\0w\0", 30)},
+        {"binary", Bytes("[Options]\nA=bin\n\0\x01\x02")},
+        {"UTF-16", Bytes("\xFF\xFE[\0O\0p\0t\0i\0o\0n\0s\0]\0\n\0A\0=\0w\0")},
         {"huge", huge},
         {"no line breaks", noBreaks},
     };
