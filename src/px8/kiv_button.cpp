@@ -70,8 +70,8 @@ void TKivButton::SetImageName(const PX8ImageName& name) {
         if (Host != nullptr) {
             Host->SetButtonBounds(bounds);
         }
-        WorkImage = Library->CreateImage(Name, static_cast<uint16_t>(Width),
-                                         static_cast<uint16_t>(Height));
+        WorkImage =
+            Library->CreateImage(Name, static_cast<uint16_t>(Width), static_cast<uint16_t>(Height));
         WorkPixels = Library->GetImageData(WorkImage);
         if (WorkPixels == nullptr) {
             throw PX8Exception("SetImageName: no work surface for image \"" + Name.str() + "\"");

@@ -396,7 +396,9 @@ TEST_F(KivButtonTest, LibraryDestroyedBeforeTheButtons) {
     TKivButton::SetDefaultLibrary(Library.get());
     auto second = std::make_unique<TKivButton>();
     second->SetImageName("snd_btn");
-    ASSERT_NE(second->GetWorkSurface(), nullptr);
+    EXPECT_EQ(second->GetWorkSurface(), nullptr) << "setting the name alone binds no library";
+    second->Compose();
+    ASSERT_NE(second->CurrentWorkSurface(), nullptr);
     Library.reset();
     EXPECT_EQ(TKivButton::GetDefaultLibrary(), nullptr);
     EXPECT_EQ(Button->CurrentLibrary(), nullptr);
