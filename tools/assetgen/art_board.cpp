@@ -25,9 +25,9 @@ void FillWith(cairo_t* cr, cairo_pattern_t* pattern) {
 
 // Player 1: a round ivory body drawn out to a point, with two eyes looking where it goes.
 void PebblePath(cairo_t* cr) {
-    const double r = 10.5;
-    const double cy = 3.0;
-    const double tipY = -14.5;
+    const double r = 10.8;
+    const double cy = 4.2;
+    const double tipY = -15.0;
     const double d = cy - tipY;
     // Tangent points of the lines from the tip to the round back.
     const double b = std::acos(r / d);
@@ -40,11 +40,11 @@ void PebblePath(cairo_t* cr) {
 // Player 2: a charcoal arrowhead with swept wings and a notch at the tail.
 void DartPath(cairo_t* cr) {
     cairo_new_path(cr);
-    cairo_move_to(cr, 0, -15);
-    cairo_curve_to(cr, 3, -8, 9, 3, 12, 11.5);
-    cairo_curve_to(cr, 8, 12.5, 4, 10, 0, 7.5);
-    cairo_curve_to(cr, -4, 10, -8, 12.5, -12, 11.5);
-    cairo_curve_to(cr, -9, 3, -3, -8, 0, -15);
+    cairo_move_to(cr, 0, -14);
+    cairo_curve_to(cr, 3, -7, 8, 2.5, 10.8, 9.6);
+    cairo_curve_to(cr, 7.5, 10.8, 4, 8.5, 0, 6.5);
+    cairo_curve_to(cr, -4, 8.5, -7.5, 10.8, -10.8, 9.6);
+    cairo_curve_to(cr, -8, 2.5, -3, -7, 0, -14);
     cairo_close_path(cr);
 }
 
@@ -77,18 +77,28 @@ void DrawPiece(cairo_t* cr, int player, int heading, double cx, double cy, doubl
         SetColour(cr, Theme::Outline);
         cairo_set_line_width(cr, 2.4);
         cairo_stroke_preserve(cr);
-        FillWith(cr, BodyShade(0, 0, 13, Theme::Ivory, Mix(Theme::Ivory, Theme::Corner, 0.8)));
+        FillWith(cr, BodyShade(0, 0, 13, Theme::Ivory, Mix(Theme::Ivory, Theme::Corner, 0.55)));
         cairo_new_path(cr);
         cairo_restore(cr);
-        // A green saddle on the back tells the two pieces apart by colour as well as shape.
-        cairo_arc(cr, 0, 5.5, 5.2, 0, 2 * M_PI);
-        SetColour(cr, Darker(Theme::Accent1, 0.35));
-        cairo_fill(cr);
-        cairo_arc(cr, 0, 5.5, 4.0, 0, 2 * M_PI);
+        // A green nose cap: the colour of player 1 and the way it faces, in one.
+        cairo_save(cr);
+        PebblePath(cr);
+        cairo_clip(cr);
+        cairo_new_path(cr);
+        cairo_arc(cr, 0, -15.5, 7.6, 0, 2 * M_PI);
         SetColour(cr, Theme::Accent1);
         cairo_fill(cr);
-        Eye(cr, -3.9, -4.5, 3.0, Theme::Outline);
-        Eye(cr, 3.9, -4.5, 3.0, Theme::Outline);
+        cairo_arc(cr, 0, -15.5, 7.6, 0.15 * M_PI, 0.85 * M_PI);
+        SetColour(cr, Darker(Theme::Accent1, 0.4));
+        cairo_set_line_width(cr, 1.2);
+        cairo_stroke(cr);
+        cairo_restore(cr);
+        PebblePath(cr);
+        SetColour(cr, Theme::Outline);
+        cairo_set_line_width(cr, 1.2);
+        cairo_stroke(cr);
+        Eye(cr, -4.1, -2.2, 3.2, Theme::Outline);
+        Eye(cr, 4.1, -2.2, 3.2, Theme::Outline);
     } else {
         DartPath(cr);
         cairo_save(cr);
@@ -99,19 +109,19 @@ void DrawPiece(cairo_t* cr, int player, int heading, double cx, double cy, doubl
         SetColour(cr, Hex(0xE9EEF2));
         cairo_set_line_width(cr, 2.0);
         cairo_stroke_preserve(cr);
-        FillWith(cr, BodyShade(0, 0, 14, Mix(Theme::Charcoal, {1, 1, 1}, 0.25),
+        FillWith(cr, BodyShade(0, 0, 14, Mix(Theme::Charcoal, {1, 1, 1}, 0.15),
                                Darker(Theme::Charcoal, 0.45)));
         cairo_new_path(cr);
         cairo_restore(cr);
         // A stripe of the player's orange down the spine.
-        cairo_move_to(cr, 0, -9.5);
-        cairo_line_to(cr, 0, 4.5);
+        cairo_move_to(cr, 0, -9.0);
+        cairo_line_to(cr, 0, 3.5);
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
         SetColour(cr, Theme::Accent2);
         cairo_set_line_width(cr, 2.2);
         cairo_stroke(cr);
-        Eye(cr, -3.6, 1.8, 2.6, Theme::Outline);
-        Eye(cr, 3.6, 1.8, 2.6, Theme::Outline);
+        Eye(cr, -3.4, 1.6, 2.5, Theme::Outline);
+        Eye(cr, 3.4, 1.6, 2.5, Theme::Outline);
     }
     cairo_restore(cr);
 }
@@ -143,8 +153,14 @@ TArtwork DrawPieces() {
     cairo_t* cr = art.Canvas.Cr();
     for (int player = 1; player <= 2; ++player) {
         for (int heading = 0; heading < 12; ++heading) {
+            // Each piece keeps to its own cell, whatever its heading.
+            cairo_save(cr);
+            cairo_rectangle(cr, PieceCell * heading, PieceCell * (player - 1), PieceCell,
+                            PieceCell);
+            cairo_clip(cr);
             DrawPiece(cr, player, heading, PieceCell * heading + PieceCell / 2.0,
                       PieceCell * (player - 1) + PieceCell / 2.0, 1.0);
+            cairo_restore(cr);
         }
     }
     DrawHomeMarker(cr, PieceCell * HomeMarkerColumn + PieceCell / 2.0, PieceCell / 2.0);
@@ -153,65 +169,25 @@ TArtwork DrawPieces() {
 
 // A valve is a gate in the divider line between two lanes. Closed, a solid bar of its colour
 // blocks the way; opening, the bar parts into two leaves that slide to the ends and uncover a
-// light passage across the divider.
+// lit passage that breaks the divider line.
 void DrawValve(cairo_t* cr, double left, double top, int value, int phase) {
     const TColour colour = ValveColour(value);
     const double cx = left + ValveCellWidth / 2.0;
     const double h = ValveCellHeight;
+    const double w = 7.0;
     cairo_save(cr);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    const double gap = phase == 0 ? 0.0 : 6.0 + 8.5 * phase;
-    if (phase > 0) {
-        // The passage: lit in the valve's own colour, wider than the divider so it breaks it.
-        const double py = top + (h - gap) / 2 - 1;
-        RoundedRect(cr, left + 0.5, py, ValveCellWidth - 1.0, gap + 2, 2.0);
-        SetColour(cr, Darker(colour, 0.45));
-        cairo_fill(cr);
-        RoundedRect(cr, left + 1.5, py + 1, ValveCellWidth - 3.0, gap, 1.5);
-        cairo_pattern_t* p = cairo_pattern_create_linear(left + 1.5, 0, left + 9.5, 0);
-        const TColour pale = Lighter(colour, 0.72);
-        const TColour mid = Lighter(colour, 0.45);
-        cairo_pattern_add_color_stop_rgb(p, 0, mid.R, mid.G, mid.B);
-        cairo_pattern_add_color_stop_rgb(p, 0.5, pale.R, pale.G, pale.B);
-        cairo_pattern_add_color_stop_rgb(p, 1, mid.R, mid.G, mid.B);
-        cairo_set_source(cr, p);
-        cairo_fill(cr);
-        cairo_pattern_destroy(p);
-        // Chevrons both ways: the way through is open.
-        if (gap >= 14) {
-            const double my = top + h / 2;
-            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-            cairo_set_line_width(cr, 1.6);
-            SetColour(cr, Darker(colour, 0.25));
-            const double reach = std::min(gap / 2 - 4, 9.0);
-            for (double dy : {-reach, reach}) {
-                cairo_move_to(cr, cx - 2.5, my + dy - 2.2);
-                cairo_line_to(cr, cx + 0.0, my + dy);
-                cairo_line_to(cr, cx + 2.5, my + dy - 2.2);
-                cairo_stroke(cr);
-            }
-            cairo_move_to(cr, cx - 2.5, my + 1.5);
-            cairo_line_to(cr, cx, my - 0.7);
-            cairo_line_to(cr, cx + 2.5, my + 1.5);
-            cairo_stroke(cr);
-        }
-    }
-    // The leaves: one bar when closed, two shorter ones as the gate opens.
-    const double leaf = (h - 2 - gap) / 2;
-    const double w = 7.0;
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     auto drawLeaf = [&](double y0, double height) {
-        if (height < 3) {
-            return;
-        }
-        RoundedRect(cr, cx - w / 2, y0, w, height, 2.6);
+        RoundedRect(cr, cx - w / 2, y0, w, height, std::min(2.6, height / 2));
         SetColour(cr, Theme::Outline);
         cairo_set_line_width(cr, 1.6);
         cairo_stroke_preserve(cr);
         cairo_pattern_t* p = cairo_pattern_create_linear(cx - w / 2, 0, cx + w / 2, 0);
-        const TColour hi = Lighter(colour, 0.5);
-        const TColour lo = Darker(colour, 0.2);
+        const TColour hi = Lighter(colour, 0.45);
+        const TColour lo = Darker(colour, 0.22);
         cairo_pattern_add_color_stop_rgb(p, 0, hi.R, hi.G, hi.B);
-        cairo_pattern_add_color_stop_rgb(p, 0.45, colour.R, colour.G, colour.B);
+        cairo_pattern_add_color_stop_rgb(p, 0.4, colour.R, colour.G, colour.B);
         cairo_pattern_add_color_stop_rgb(p, 1, lo.R, lo.G, lo.B);
         cairo_set_source(cr, p);
         cairo_fill(cr);
@@ -219,16 +195,34 @@ void DrawValve(cairo_t* cr, double left, double top, int value, int phase) {
     };
     if (phase == 0) {
         drawLeaf(top + 1.5, h - 3);
-        // Rivets across the closed gate.
-        for (double dy : {-10.0, 0.0, 10.0}) {
-            cairo_arc(cr, cx, top + h / 2 + dy, 1.1, 0, 2 * M_PI);
-            SetColour(cr, Darker(colour, 0.45));
-            cairo_fill(cr);
+        // Grooves across the shut gate.
+        SetColour(cr, Darker(colour, 0.4));
+        cairo_set_line_width(cr, 1.0);
+        for (double dy : {-9.0, 0.0, 9.0}) {
+            cairo_move_to(cr, cx - 1.8, top + h / 2 + dy);
+            cairo_line_to(cr, cx + 1.8, top + h / 2 + dy);
         }
-    } else {
-        drawLeaf(top + 1.5, leaf);
-        drawLeaf(top + h - 1.5 - leaf, leaf);
+        cairo_stroke(cr);
+        cairo_restore(cr);
+        return;
     }
+    const double leafHeights[] = {0, 11.5, 7.0, 4.0};
+    const double leaf = leafHeights[phase];
+    const double gapTop = top + 1.5 + leaf + 1;
+    const double gapBottom = top + h - 1.5 - leaf - 1;
+    // The passage, wider than the divider so that the line is visibly broken.
+    RoundedRect(cr, left + 0.6, gapTop, ValveCellWidth - 1.2, gapBottom - gapTop, 2.0);
+    SetColour(cr, Darker(colour, 0.5));
+    cairo_fill(cr);
+    RoundedRect(cr, left + 1.6, gapTop + 1, ValveCellWidth - 3.2, gapBottom - gapTop - 2, 1.5);
+    SetColour(cr, Lighter(colour, 0.78));
+    cairo_fill(cr);
+    // A soft glow down the middle of the passage.
+    RoundedRect(cr, left + 3.5, gapTop + 3, ValveCellWidth - 7.0, gapBottom - gapTop - 6, 1.0);
+    SetColour(cr, Lighter(colour, 0.92));
+    cairo_fill(cr);
+    drawLeaf(top + 1.5, leaf);
+    drawLeaf(top + h - 1.5 - leaf, leaf);
     cairo_restore(cr);
 }
 

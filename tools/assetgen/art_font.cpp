@@ -14,9 +14,10 @@
 
 namespace {
 
-// Widths that the face itself gives within this factor are kept; beyond it the glyph is
-// scaled, so letters stay close to their true shape while spacing follows the table.
-constexpr double FontPixels = 17.0;
+// The face's own glyphs are squeezed into narrower table widths but only slightly widened into
+// wider ones (tabular digits, wide capitals), where they are centred instead: a stretched
+// letter looks heavier than its neighbours.
+constexpr double FontPixels = 18.0;
 constexpr int Baseline = 18;
 // Coverage below this leaves the pixel to the key: such faint specks only blur an edge.
 constexpr int FaintestCoverage = 16;
@@ -94,7 +95,7 @@ TGlyphBitmap Fit(FT_Face face, uint32_t character, int width) {
     if (natural.Width == 0) {
         return natural;
     }
-    double scale = std::clamp(double(width) / natural.Width, 0.6, 1.35);
+    double scale = std::clamp(double(width) / natural.Width, 0.6, 1.12);
     TGlyphBitmap fitted = Render(face, character, scale);
     while (fitted.Width > width && scale > 0.3) {
         scale *= 0.97;

@@ -96,8 +96,8 @@ void DrawEmblem(cairo_t* cr, double size) {
         SetColour(cr, squares[i]);
         cairo_fill(cr);
     }
-    DrawPiece(cr, 1, 3, x0 + cell * 0.5, y0 + cell * 0.5, 0.62);
-    DrawPiece(cr, 2, 9, x0 + cell * 1.5, y0 + cell * 1.5, 0.62);
+    DrawPiece(cr, 1, 3, x0 + cell * 0.5, y0 + cell * 0.5, 0.5);
+    DrawPiece(cr, 2, 9, x0 + cell * 1.5, y0 + cell * 1.5, 0.5);
     cairo_restore(cr);
 }
 

@@ -206,6 +206,10 @@ void Label(TCanvas& canvas, const TFonts& fonts, double x, double y, const std::
     cairo_show_text(cr, text.c_str());
 }
 
+std::string LabelOf(const TIndexedImage& image) {
+    return image.Name + "  " + std::to_string(image.Width) + " x " + std::to_string(image.Height);
+}
+
 } // namespace
 
 void WritePreview(const std::string& fileName, const std::vector<TIndexedImage>& images,
@@ -224,8 +228,12 @@ void WritePreview(const std::string& fileName, const std::vector<TIndexedImage>&
     int y = margin;
     int rowHeight = 433;
     int bottom = 0;
+    TCanvas measure(1, 1);
+    UseFont(measure.Cr(), fonts, 13);
     for (const TIndexedImage& image : images) {
-        const int w = image.Width * scale;
+        cairo_text_extents_t e;
+        cairo_text_extents(measure.Cr(), LabelOf(image).c_str(), &e);
+        const int w = std::max(image.Width * scale, static_cast<int>(e.x_advance) + 4);
         const int h = image.Height * scale + labelHeight;
         if (x + w > sheetWidth - margin) {
             x = margin;
@@ -242,9 +250,7 @@ void WritePreview(const std::string& fileName, const std::vector<TIndexedImage>&
     Label(sheet, fonts, margin, margin + 12, "window at 1x");
     DrawMockWindow(sheet, margin, margin + labelHeight, images, palette);
     for (const TPlace& p : places) {
-        Label(sheet, fonts, p.X, p.Y + 12,
-              p.Image->Name + "  " + std::to_string(p.Image->Width) + " x " +
-                  std::to_string(p.Image->Height));
+        Label(sheet, fonts, p.X, p.Y + 12, LabelOf(*p.Image));
         Blit(sheet, *p.Image, palette, 0, 0, p.Image->Width, p.Image->Height, p.X,
              p.Y + labelHeight, scale);
     }
