@@ -1,1 +1,0 @@
-// Keeps the program's library non-empty until its first real file arrives.
