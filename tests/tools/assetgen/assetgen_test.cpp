@@ -775,7 +775,10 @@ TEST_P(Sound, IsAShortCleanPcmWav) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Wav, Sound, ::testing::Values("gong", "ouch", "bugle", "chord"));
+INSTANTIATE_TEST_SUITE_P(Wav, Sound, ::testing::Values("gong", "ouch", "bugle", "chord"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 // ---- pictures for the program ----------------------------------------------------------------
 
@@ -809,6 +812,10 @@ struct TPictureCase {
     int Size;
 };
 
+void PrintTo(const TPictureCase& c, std::ostream* out) {
+    *out << c.File;
+}
+
 class Picture : public ::testing::TestWithParam<TPictureCase> {};
 
 TEST_P(Picture, HasItsSizeAndSomethingToSee) {
@@ -833,7 +840,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TPictureCase{"cursor_3000.png", 32}, TPictureCase{"cursor_3001.png", 32},
                       TPictureCase{"about_logo.png", 65}, TPictureCase{"drelk_icon_16.png", 16},
                       TPictureCase{"drelk_icon_32.png", 32}, TPictureCase{"drelk_icon_48.png", 48},
-                      TPictureCase{"drelk_icon_256.png", 256}));
+                      TPictureCase{"drelk_icon_256.png", 256}),
+    [](const ::testing::TestParamInfo<TPictureCase>& info) {
+        const std::string file = info.param.File;
+        return file.substr(0, file.find('.'));
+    });
 
 // The hot spot of each cursor lies on the drawn hand, where the pointer is seen to point.
 TEST(Cursors, HotSpotsLieOnTheHand) {
