@@ -48,28 +48,35 @@ TPalette::TPalette() {
     Set(Pen::Corner, Theme::Corner);
     Set(Pen::Home1, Theme::Home1);
     Set(Pen::Home2, Theme::Home2);
-    Set(Pen::Key, Theme::KeyColour);
+    Set(Pen::Key, Theme::KeyColour, false);
+    // A 256-colour screen with static colours shows its own colours in entries 0-9 and
+    // 246-255. They hold those colours here too, and no artwork uses them, so the pictures look
+    // the same on such a screen as on a true-colour one.
+    const uint32_t system[] = {0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
+                               0x008080, 0xC0C0C0, 0xC0DCC0, 0xA6CAF0};
+    const uint32_t systemHigh[] = {0xFFFBF0, 0xA0A0A4, 0x808080, 0xFF0000,
+                                   0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF};
+    for (int i = 0; i < 9; ++i) {
+        Set(1 + i, Hex(system[i]), false);
+    }
+    for (int i = 0; i < 8; ++i) {
+        Set(246 + i, Hex(systemHigh[i]), false);
+    }
     // Text is drawn on the background: its edge shades are exact blends towards it.
     AddRamp(Theme::Ink, Theme::Background, 9);
     AddRamp(Theme::Outline, {1, 1, 1}, 12);
 }
 
-void TPalette::Set(int index, const TColour& colour) {
+void TPalette::Set(int index, const TColour& colour, bool mappable) {
     Colours[index] = ToRgb8(colour);
     Labs[index] = ToLab(FromRgb8(Colours[index]));
     Taken[index] = true;
+    Mappable[index] = mappable;
     Cache.clear();
 }
 
-// Entries 1-9 and 246-254 are the ones a 256-colour screen with static system colours replaces,
-// so they are handed out last.
 int TPalette::NextFree() const {
-    for (int i = 10; i <= 245; ++i) {
-        if (!Taken[i]) {
-            return i;
-        }
-    }
-    for (int i = 1; i <= 253; ++i) {
+    for (int i = 1; i <= 254; ++i) {
         if (!Taken[i]) {
             return i;
         }
@@ -88,7 +95,7 @@ int TPalette::FreeCount() const {
 void TPalette::Add(const TColour& colour) {
     const TRgb8 rgb = ToRgb8(colour);
     for (int i = 0; i < 256; ++i) {
-        if (Taken[i] && i != Pen::Key && PackRgb(Colours[i]) == PackRgb(rgb)) {
+        if (Mappable[i] && PackRgb(Colours[i]) == PackRgb(rgb)) {
             return;
         }
     }
@@ -121,7 +128,7 @@ void TPalette::FillFrom(const std::map<uint32_t, uint32_t>& colourCounts) {
         s.Weight = std::sqrt(double(count));
         s.Error = std::numeric_limits<double>::max();
         for (int i = 0; i < 256; ++i) {
-            if (Taken[i] && i != Pen::Key) {
+            if (Mappable[i]) {
                 s.Error = std::min(s.Error, LabDistanceSquared(s.Lab, Labs[i]));
             }
         }
@@ -162,7 +169,7 @@ uint8_t TPalette::Nearest(const TRgb8& colour) const {
     int best = 0;
     double bestDistance = std::numeric_limits<double>::max();
     for (int i = 0; i < 256; ++i) {
-        if (!Taken[i] || i == Pen::Key) {
+        if (!Mappable[i]) {
             continue;
         }
         const double d = LabDistanceSquared(lab, Labs[i]);

@@ -66,7 +66,8 @@ TColour FromRgb8(const TRgb8& c);
 
 class TPalette {
 public:
-    // Black, white, the fixed pens, the key, a grey ramp and the text ramp; the rest is free.
+    // Black, white, the fixed pens, the key, the colours a 256-colour screen keeps for itself,
+    // a grey ramp and the text ramp; the rest is free.
     TPalette();
 
     // Gives the free entries to the colours of the artwork that the palette matches worst,
@@ -74,20 +75,23 @@ public:
     // Counts weigh each colour by how many pixels use it.
     void FillFrom(const std::map<uint32_t, uint32_t>& colourCounts);
 
-    // The closest entry that artwork may use (never the key).
+    // The closest entry that artwork may use: never the key, and never one of the entries 1-9
+    // and 246-253 that a screen with 20 static colours shows in its own colours.
     uint8_t Nearest(const TRgb8& colour) const;
 
     const std::array<TRgb8, 256>& Entries() const { return Colours; }
     int FreeCount() const;
 
 private:
-    void Set(int index, const TColour& colour);
+    void Set(int index, const TColour& colour, bool mappable = true);
     void Add(const TColour& colour);
     void AddRamp(const TColour& from, const TColour& to, int steps);
     int NextFree() const;
 
     std::array<TRgb8, 256> Colours{};
     std::array<bool, 256> Taken{};
+    // Entries artwork may be matched to: not the key, nor those a static-colour screen replaces.
+    std::array<bool, 256> Mappable{};
     std::array<TLab, 256> Labs{};
     mutable std::unordered_map<uint32_t, uint8_t> Cache;
 };

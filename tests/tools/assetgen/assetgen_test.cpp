@@ -292,6 +292,24 @@ TEST_F(Art, PaletteKeepsTheFixedRoles) {
     EXPECT_GT(DeltaE(Lib().Lab(128), Lib().Lab(0)), 30);
 }
 
+// A 256-colour screen with 20 static colours shows entries 1-9 and 246-254 in its own colours;
+// pictures that avoid them look the same there.
+TEST_F(Art, NoPictureUsesTheEntriesOfStaticColours) {
+    for (const TRequired& r : RequiredImages()) {
+        const TImage& image = Lib().Image(r.Name);
+        for (std::size_t i = 0; i < image.Pixels.size(); ++i) {
+            const uint8_t p = image.Pixels[i];
+            if (image.Transparent && p == image.Key) {
+                continue;
+            }
+            if ((p >= 1 && p <= 9) || (p >= 246 && p <= 254)) {
+                ADD_FAILURE() << r.Name << " uses entry " << int(p) << " at pixel " << i;
+                break;
+            }
+        }
+    }
+}
+
 // ---- pieces -------------------------------------------------------------------------------
 
 TBox PieceCell(int row, int column) {
