@@ -113,15 +113,16 @@ void DrawPiece(cairo_t* cr, int player, int heading, double cx, double cy, doubl
                                Darker(Theme::Charcoal, 0.45)));
         cairo_new_path(cr);
         cairo_restore(cr);
-        // A stripe of the player's orange down the spine.
-        cairo_move_to(cr, 0, -9.0);
-        cairo_line_to(cr, 0, 3.5);
+        // An orange chevron inside the dart repeats its point: the colour of player 2 and the
+        // way it faces, in one.
+        cairo_move_to(cr, -5.6, 5.2);
+        cairo_line_to(cr, 0, -6.5);
+        cairo_line_to(cr, 5.6, 5.2);
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
         SetColour(cr, Theme::Accent2);
-        cairo_set_line_width(cr, 2.2);
+        cairo_set_line_width(cr, 2.4);
         cairo_stroke(cr);
-        Eye(cr, -3.4, 1.6, 2.5, Theme::Outline);
-        Eye(cr, 3.4, 1.6, 2.5, Theme::Outline);
     }
     cairo_restore(cr);
 }
