@@ -2,6 +2,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -10,8 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "foundation/kiv_exception.h"
 #include "game/random.h"
 #include "game_record.h"
+#include "px8/utf16_text.h"
+#include "render.h"
+#include "rgb_png.h"
 #include "series.h"
 #include "sim_driver.h"
 
@@ -28,6 +33,10 @@ const char* const Usage =
     "      Computer against computer at levels A and B (1..10) for N games with random boards\n"
     "      and offers, then a summary table. --record writes the games as a record that\n"
     "      replay reproduces; --transcript writes their transcript.\n"
+    "  drelk-sim render RECORD --tick N [--names NAME1,NAME2] [--library FILE] --out OUT.png\n"
+    "      Replays the record with the board drawn as the game window draws it, stops after\n"
+    "      tick N and writes the 492 x 433 picture the window would show then. Names default\n"
+    "      to \"Player 1\" and \"Player 2\", the library to the drelk.px8 beside drelk-sim.\n"
     "  drelk-sim --help\n";
 
 // Bad input: one line on standard error and exit status 2.
@@ -46,18 +55,18 @@ T ParseNumber(const std::string& text, T low, T high, const std::string& what) {
     return value;
 }
 
-std::string ReadInput(const std::string& name) {
+std::string ReadInput(const std::string& name, const std::string& command) {
     std::string text;
-    auto readAll = [&text, &name](std::istream& in) {
+    auto readAll = [&text, &name, &command](std::istream& in) {
         char buffer[65536];
         while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
             text.append(buffer, static_cast<std::size_t>(in.gcount()));
             if (text.size() > MaxRecordBytes) {
-                throw Failure{"replay: " + name + ": larger than 64 MiB"};
+                throw Failure{command + ": " + name + ": larger than 64 MiB"};
             }
         }
         if (in.bad()) {
-            throw Failure{"replay: " + name + ": read error"};
+            throw Failure{command + ": " + name + ": read error"};
         }
     };
     if (name == "-") {
@@ -66,7 +75,7 @@ std::string ReadInput(const std::string& name) {
     }
     std::ifstream file(name, std::ios::binary);
     if (!file) {
-        throw Failure{"replay: " + name + ": cannot open the file"};
+        throw Failure{command + ": " + name + ": cannot open the file"};
     }
     readAll(file);
     return text;
@@ -81,16 +90,19 @@ void WriteFile(const std::string& name, const std::string& content) {
     }
 }
 
+GameRecord ReadRecord(const std::string& name, const char* command) {
+    try {
+        return ParseGameRecord(ReadInput(name, command));
+    } catch (const RecordError& e) {
+        throw Failure{std::string(command) + ": " + e.what()};
+    }
+}
+
 int Replay(const std::vector<std::string>& args) {
     if (args.size() != 1) {
         throw Failure{"drelk-sim: replay takes one FILE (or -)"};
     }
-    GameRecord record;
-    try {
-        record = ParseGameRecord(ReadInput(args[0]));
-    } catch (const RecordError& e) {
-        throw Failure{std::string("replay: ") + e.what()};
-    }
+    GameRecord record = ReadRecord(args[0], "replay");
     std::string out;
     SimDriver driver([&out](const nlohmann::ordered_json& line) {
         out += line.dump();
@@ -163,6 +175,66 @@ int Play(const std::vector<std::string>& args) {
     return 0;
 }
 
+std::string ProgramFolder() {
+    std::error_code error;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : self.parent_path().string();
+}
+
+int Render(const std::vector<std::string>& args) {
+    std::optional<std::string> recordFile;
+    std::optional<uint64_t> tick;
+    std::string out;
+    RenderRequest request;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg.rfind("--", 0) != 0) {
+            if (recordFile) {
+                throw Failure{"drelk-sim: render takes one RECORD (see --help)"};
+            }
+            recordFile = arg;
+            continue;
+        }
+        if (i + 1 >= args.size()) {
+            throw Failure{"drelk-sim: " + arg + ": missing value (see --help)"};
+        }
+        const std::string& value = args[++i];
+        if (arg == "--tick") {
+            tick = ParseNumber<uint64_t>(value, 0, UINT64_MAX, "--tick");
+        } else if (arg == "--names") {
+            auto comma = value.find(',');
+            if (comma == std::string::npos) {
+                throw Failure{"drelk-sim: --names: expected NAME1,NAME2"};
+            }
+            request.Names[0] = Utf16FromUtf8(value.substr(0, comma));
+            request.Names[1] = Utf16FromUtf8(value.substr(comma + 1));
+        } else if (arg == "--library") {
+            request.LibraryFile = value;
+        } else if (arg == "--out") {
+            out = value;
+        } else {
+            throw Failure{"drelk-sim: unknown option " + arg + " (see --help)"};
+        }
+    }
+    if (!recordFile || !tick || out.empty()) {
+        throw Failure{"drelk-sim: render needs RECORD, --tick N and --out OUT.png (see --help)"};
+    }
+    if (request.LibraryFile.empty()) {
+        request.LibraryFile = ProgramFolder() + "/drelk.px8";
+    }
+    GameRecord record = ReadRecord(*recordFile, "render");
+    RenderedPicture picture;
+    try {
+        picture = RenderRecord(record, request);
+    } catch (const KivException& e) {
+        throw Failure{std::string("render: ") + request.LibraryFile + ": " + e.what()};
+    }
+    if (!WriteRgbPng(out, picture.Pixels, picture.Width, picture.Height)) {
+        throw Failure{"drelk-sim: " + out + ": cannot write the file"};
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -182,6 +254,9 @@ int main(int argc, char** argv) {
         }
         if (command == "play") {
             return Play(args);
+        }
+        if (command == "render") {
+            return Render(args);
         }
         throw Failure{"drelk-sim: unknown command \"" + command + "\" (see --help)"};
     } catch (const Failure& failure) {

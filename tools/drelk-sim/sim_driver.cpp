@@ -10,7 +10,8 @@ using nlohmann::ordered_json;
 
 namespace {
 
-// Raised when the record has no entry left where one is needed; ends the replay early.
+// Raised when the record has no entry left where one is needed, or at the tick the caller asked
+// to stop after (no reason then); ends the replay early.
 struct ReplayStop {
     const char* Reason;
 };
@@ -129,6 +130,9 @@ void SimDriver::InstallHooks() {
             ++stats_.Draws;
         }
         Emit("status", {{"kind", kind}, {"player", player}, {"value", value}});
+        if (observer_ != nullptr) {
+            observer_->ShowStatus(kind, player, value);
+        }
     };
     hooks.ScoresChanged = [this](int player) {
         // Points are summed without the scores' 16-bit wrap, for the series table.
@@ -136,6 +140,14 @@ void SimDriver::InstallHooks() {
         stats_.Points[player - 1] += gained;
         lastScores_[player - 1] = state_->Score[player];
         Emit("scores", {{"player", player}, {"scores", Scores(*state_)}});
+        if (observer_ != nullptr) {
+            observer_->ScoresChanged(player);
+        }
+    };
+    hooks.RefreshBoard = [this] {
+        if (observer_ != nullptr) {
+            observer_->RefreshBoard();
+        }
     };
     hooks.PlaySoundEffect = [this](const std::string& name) { Emit("sound", {{"name", name}}); };
     hooks.TickCount = [this] { return now_; };
@@ -239,6 +251,9 @@ void SimDriver::PlayGame(uint64_t index) {
         tmrTickTimer(*state_);
         inTick_ = false;
         ++tick_;
+        if (stopAfter_ && tick_ > *stopAfter_) {
+            throw ReplayStop{nullptr};
+        }
         if (GameOver()) {
             --tick_;
             Emit("gameOver", {{"scores", Scores(*state_)}});
@@ -264,6 +279,9 @@ void SimDriver::Run(GameRecord& record, bool live, uint64_t games) {
     state_->NextStarter = record.Starter;
     lastScores_ = record.Scores;
     InstallHooks();
+    if (observer_ != nullptr) {
+        observer_->StateCreated(*state_);
+    }
     if (live) {
         SetRandomSource({});
     } else {
@@ -281,7 +299,9 @@ void SimDriver::Run(GameRecord& record, bool live, uint64_t games) {
         ticksRun = tick_;
     } catch (const ReplayStop& stop) {
         ticksRun = inTick_ ? tick_ + 1 : tick_;
-        Emit("stop", {{"reason", stop.Reason}});
+        if (stop.Reason != nullptr) {
+            Emit("stop", {{"reason", stop.Reason}});
+        }
     }
     SetRandomSource({});
     tick_ = ticksRun;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -32,6 +33,21 @@ struct SeriesStats {
     std::map<int, DecisionTimes> DecisionsByLevel;
 };
 
+// Watches the games as the window would: told when the state is made, then of every status,
+// score change and refresh.
+class SimObserver {
+public:
+    virtual ~SimObserver() = default;
+    virtual void StateCreated(TGameState& state) { (void)state; }
+    virtual void ShowStatus(int kind, int player, int value) {
+        (void)kind;
+        (void)player;
+        (void)value;
+    }
+    virtual void ScoresChanged(int player) { (void)player; }
+    virtual void RefreshBoard() {}
+};
+
 class SimDriver {
 public:
     using Sink = std::function<void(const nlohmann::ordered_json& line)>;
@@ -49,6 +65,11 @@ public:
     GameRecord PlayComputers(uint8_t level1, uint8_t level2, uint64_t games);
 
     const SeriesStats& Stats() const { return stats_; }
+
+    // The observer must outlive the runs it watches; null removes it.
+    void SetObserver(SimObserver* observer) { observer_ = observer; }
+    // Ends the next run once tick `tick` has run, as if the record stopped there.
+    void StopAfterTick(uint64_t tick) { stopAfter_ = tick; }
 
 private:
     void Run(GameRecord& record, bool live, uint64_t games);
@@ -72,6 +93,8 @@ private:
     bool inTick_ = false;
     uint32_t now_ = 0;
     SeriesStats stats_;
+    SimObserver* observer_ = nullptr;
+    std::optional<uint64_t> stopAfter_;
     std::array<uint16_t, 2> lastScores_{};
     std::chrono::steady_clock::time_point decisionStart_{};
     bool deciding_ = false;

@@ -3,12 +3,15 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "foundation/geometry.h"
 #include "game/game_state.h"
 #include "platform/display_services.h"
 #include "px8/px8_image_data.h"
 #include "px8/px8_library.h"
+
+class TTextBlock;
 
 // Palette indices the board is drawn with.
 namespace BoardColours {
@@ -53,6 +56,26 @@ public:
     void MarkAllSquaresDirty();
     void RedrawDirty();
     void RefreshBoard();
+
+    // The status strip below the board and the names-and-scores panel beside the title. Each
+    // call makes and frees its own image, font and text block.
+    void ShowStatus(uint8_t kind, uint8_t player, uint16_t bonus);
+    void ShowText(TPX8ImageData& surface, std::u16string_view text);
+    void DrawScorePanel(TPX8ImageData& surface);
+    void ScoresChanged(int player);
+    // The text of a status kind with the stored player and bonus and the current names.
+    std::u16string StatusText(uint8_t kind) const;
+    // A name with its level suffix, shortened until it fits one line of the panel.
+    std::u16string PanelName(int player, TTextBlock& block, const TRect& bounds) const;
+
+    // The two player names, as the window keeps them.
+    OneBased<std::u16string, 2> PlayerName;
+    // The window's client width, which centres the status strip.
+    int32_t ClientWidth = BoardWidth;
+    uint8_t LastKind = 0;
+    uint8_t LastPlayer = 1;
+    uint16_t LastBonus = 0;
+    std::u16string LastText;
 
 private:
     void ReleaseImages();

@@ -1,0 +1,146 @@
+// The status strip and the names-and-scores panel, drawn with the library's bitmap font.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "app/view/board_view.h"
+#include "px8/px8_exception.h"
+#include "px8/px8_font.h"
+#include "px8/text_block.h"
+
+namespace {
+
+constexpr int32_t StatusWidth = 387;
+constexpr int32_t StatusHeight = 25;
+constexpr int32_t StatusTop = 405;
+constexpr int32_t PanelWidth = 225;
+constexpr int32_t PanelHeight = 56;
+constexpr TPoint PanelPlace{218, 40};
+constexpr int32_t OneLine = 25;
+constexpr char16_t FontName[] = u"07ma16ws";
+constexpr char16_t LineBreak[] = u"\\n";
+
+std::u16string Ascii(const char* text) {
+    return std::u16string(text, text + std::strlen(text));
+}
+
+// A temporary library image with its surface, given back however the drawing ends.
+class TScratchImage {
+public:
+    TScratchImage(TPX8Library& library, const char* name, int32_t w, int32_t h) : Lib(library) {
+        Node = Lib.CreateImage(name, static_cast<uint16_t>(w), static_cast<uint16_t>(h));
+        Surface = Lib.GetImageData(Node);
+        if (Surface == nullptr) {
+            Lib.ReleaseImage(Node);
+            throw PX8Exception(std::string("CreateImage: no surface for ") + name);
+        }
+    }
+    ~TScratchImage() { Lib.ReleaseImage(Node); }
+    TScratchImage(const TScratchImage&) = delete;
+    TScratchImage& operator=(const TScratchImage&) = delete;
+
+    TPX8ImageData& Data() { return *Surface; }
+
+private:
+    TPX8Library& Lib;
+    TImageNode* Node = nullptr;
+    TPX8ImageData* Surface = nullptr;
+};
+
+// A block in the game's one font under the style name "r", with a solid background of the
+// window's colour.
+std::unique_ptr<TTextBlock> MakeBlock(TPX8Font* font) {
+    auto block = std::make_unique<TTextBlock>(font, u"r");
+    block->Background->SetMode(1);
+    block->Background->FillColour = BoardColours::Background;
+    return block;
+}
+
+} // namespace
+
+std::u16string TBoardView::StatusText(uint8_t kind) const {
+    int player = LastPlayer == 2 ? 2 : 1;
+    switch (kind) {
+    case 0:
+        return PlayerName[player] + u" to move";
+    case 1: {
+        char text[32];
+        std::snprintf(text, sizeof text, "Draw (Bonus = %d)", int(LastBonus));
+        return Ascii(text);
+    }
+    case 2:
+        return u"It's a draw!";
+    case 3:
+        return PlayerName[player] + u" wins!";
+    default:
+        return u"";
+    }
+}
+
+void TBoardView::ShowStatus(uint8_t kind, uint8_t player, uint16_t bonus) {
+    if (kind != 4) {
+        LastKind = kind;
+        LastPlayer = player;
+        LastBonus = bonus;
+    }
+    ShowText(*Board, StatusText(LastKind));
+}
+
+void TBoardView::ShowText(TPX8ImageData& surface, std::u16string_view text) {
+    LastText = text;
+    TScratchImage work(Lib, "msg_work", StatusWidth, StatusHeight);
+    work.Data().FillRect(work.Data().GetBounds(), BoardColours::Background);
+    std::unique_ptr<TPX8Font> font = TPX8Font::Create(&Lib, FontName);
+    std::unique_ptr<TTextBlock> block = MakeBlock(font.get());
+    block->Alignment = TTextBlock::AlignCentre;
+    block->Leading = 0;
+    block->SetMargins(0, 0, 0, 0);
+    block->DrawText(work.Data(), work.Data().GetBounds(), LastText);
+    surface.Blit({(ClientWidth - StatusWidth) / 2, StatusTop}, work.Data(),
+                 work.Data().GetBounds());
+    RefreshBoard();
+}
+
+std::u16string TBoardView::PanelName(int player, TTextBlock& block, const TRect& bounds) const {
+    std::u16string name = PlayerName[player];
+    if (Game.Level[player] > 0) {
+        name += u"/" + Ascii(std::to_string(Game.Level[player]).c_str());
+    }
+    while (block.MeasureText(bounds, name) > OneLine) {
+        auto blank = name.find(u' ');
+        if (blank != std::u16string::npos) {
+            name.erase(blank);
+        } else {
+            name.pop_back();
+        }
+    }
+    return name;
+}
+
+void TBoardView::DrawScorePanel(TPX8ImageData& surface) {
+    TScratchImage panel(Lib, "", PanelWidth, PanelHeight);
+    TPX8ImageData& data = panel.Data();
+    TRect bounds = data.GetBounds();
+    data.FillRect(bounds, BoardColours::Background);
+    std::unique_ptr<TPX8Font> font = TPX8Font::Create(&Lib, FontName);
+    std::unique_ptr<TTextBlock> block = MakeBlock(font.get());
+    // Names in the 160 pixels at the left; the background only under the text area, so the
+    // scores drawn next do not wipe them.
+    block->FillWholeRect = false;
+    block->Alignment = TTextBlock::AlignRight;
+    block->Leading = 3;
+    block->SetMargins(0, 0, 65, 0);
+    std::u16string names = PanelName(1, *block, bounds) + LineBreak + PanelName(2, *block, bounds);
+    block->DrawText(data, bounds, names);
+
+    block->SetMargins(165, 0, 0, 0);
+    char scores[32];
+    std::snprintf(scores, sizeof scores, "%.4d\\n%.4d", int(Game.Score[1]), int(Game.Score[2]));
+    block->DrawText(data, bounds, Ascii(scores));
+    surface.Blit(PanelPlace, data, bounds);
+    RefreshBoard();
+}
+
+void TBoardView::ScoresChanged(int) {
+    DrawScorePanel(*Board);
+}
