@@ -1,0 +1,35 @@
+// TDlgHelp and ShowRulesDialog: the rules of the game in a resizable window.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QPushButton;
+class QTextBrowser;
+
+// The resource name of the rules document, a rich-text (HTML) file among the program's resources.
+inline constexpr char kRulesResource[] = "RTF_Help";
+
+class TDlgHelp : public QDialog {
+    Q_OBJECT
+public:
+    // Loads the rules document from the named resource; raises KivException when the program has
+    // no such resource.
+    explicit TDlgHelp(QWidget* parent = nullptr,
+                      const QString& resourceName = QString::fromLatin1(kRulesResource));
+
+    void LoadRules(const QString& resourceName);
+
+    QPushButton* cmdClose;
+    QTextBrowser* richHelp;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void FormResize();
+};
+
+// Shows the rules dialog modally and frees it in every case. When the rules document cannot be
+// loaded, an error message is shown instead of the dialog.
+void ShowRulesDialog(const QString& resourceName = QString::fromLatin1(kRulesResource));

@@ -1,0 +1,205 @@
+// TDlgPlayers: layout, the OK rule, the level controls; ExecutePlayersDialog.
+#include "app/dlg_players.h"
+
+#include "app/application_title.h"
+#include "app/dialog_fonts.h"
+#include "foundation/kiv_exception.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr int kLowestLevel = 1;
+constexpr int kDefaultHighestLevel = 6;
+
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption,
+                        QStyle::StandardPixmap icon, const QRect& place) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setGeometry(place);
+    const QIcon glyph = parent->style()->standardIcon(icon);
+    if (!glyph.isNull()) {
+        button->setIcon(glyph);
+    }
+    return button;
+}
+
+} // namespace
+
+QString PlayerNameKey(const QString& name) {
+    qsizetype first = 0;
+    qsizetype last = name.size();
+    while (first < last && name[first].unicode() <= 0x20) {
+        ++first;
+    }
+    while (last > first && name[last - 1].unicode() <= 0x20) {
+        --last;
+    }
+    QString key = name.mid(first, last - first);
+    for (QChar& c : key) {
+        if (c.unicode() >= u'A' && c.unicode() <= u'Z') {
+            c = QChar(c.unicode() + (u'a' - u'A'));
+        }
+    }
+    return key;
+}
+
+bool PlayerNamesAcceptable(const QString& name1, const QString& name2) {
+    const QString key1 = PlayerNameKey(name1);
+    const QString key2 = PlayerNameKey(name2);
+    return !key1.isEmpty() && !key2.isEmpty() && key1 != key2;
+}
+
+TDlgPlayers::TDlgPlayers(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("DlgPlayers"));
+    setWindowTitle(QStringLiteral("Set Player Names"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFont(DialogFont(QStringLiteral("MS Sans Serif"), 11));
+    setFixedSize(454, 180);
+
+    cmdOK = MakeButton(this, QStringLiteral("cmdOK"), QStringLiteral("OK"),
+                       QStyle::SP_DialogOkButton, QRect(145, 145, 77, 27));
+    cmdOK->setDefault(true);
+    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+    cmdCancel = MakeButton(this, QStringLiteral("cmdCancel"), QStringLiteral("Cancel"),
+                           QStyle::SP_DialogCancelButton, QRect(231, 145, 77, 27));
+    // Escape rejects every dialog already; the button gives the mouse the same way out.
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    MakePlayerGroup(8, QStringLiteral("Player 1"), gbxPlayer1, txtPlayer1, chkAuto1, lblLevel1,
+                    scrLevel1, lblLevNum1);
+    MakePlayerGroup(76, QStringLiteral("Player 2"), gbxPlayer2, txtPlayer2, chkAuto2, lblLevel2,
+                    scrLevel2, lblLevNum2);
+    gbxPlayer1->setObjectName(QStringLiteral("gbxPlayer1"));
+    txtPlayer1->setObjectName(QStringLiteral("txtPlayer1"));
+    chkAuto1->setObjectName(QStringLiteral("chkAuto1"));
+    lblLevel1->setObjectName(QStringLiteral("lblLevel1"));
+    scrLevel1->setObjectName(QStringLiteral("scrLevel1"));
+    lblLevNum1->setObjectName(QStringLiteral("lblLevNum1"));
+    gbxPlayer2->setObjectName(QStringLiteral("gbxPlayer2"));
+    txtPlayer2->setObjectName(QStringLiteral("txtPlayer2"));
+    chkAuto2->setObjectName(QStringLiteral("chkAuto2"));
+    lblLevel2->setObjectName(QStringLiteral("lblLevel2"));
+    scrLevel2->setObjectName(QStringLiteral("scrLevel2"));
+    lblLevNum2->setObjectName(QStringLiteral("lblLevNum2"));
+
+    connect(txtPlayer1, &QLineEdit::textChanged, this, &TDlgPlayers::txtPlayerChange);
+    connect(txtPlayer2, &QLineEdit::textChanged, this, &TDlgPlayers::txtPlayerChange);
+    // toggled fires for the program's changes as well as the user's, as a click event does.
+    connect(chkAuto1, &QCheckBox::toggled, this, &TDlgPlayers::chkAuto1Click);
+    connect(chkAuto2, &QCheckBox::toggled, this, &TDlgPlayers::chkAuto2Click);
+    connect(scrLevel1, &QScrollBar::valueChanged, this, &TDlgPlayers::scrLevel1Change);
+    connect(scrLevel2, &QScrollBar::valueChanged, this, &TDlgPlayers::scrLevel2Change);
+
+    setTabOrder(txtPlayer1, chkAuto1);
+    setTabOrder(chkAuto1, scrLevel1);
+    setTabOrder(scrLevel1, txtPlayer2);
+    setTabOrder(txtPlayer2, chkAuto2);
+    setTabOrder(chkAuto2, scrLevel2);
+    setTabOrder(scrLevel2, cmdOK);
+    setTabOrder(cmdOK, cmdCancel);
+    txtPlayerChange();
+}
+
+void TDlgPlayers::MakePlayerGroup(int top, const QString& caption, QGroupBox*& group,
+                                  QLineEdit*& name, QCheckBox*& automatic, QLabel*& levelCaption,
+                                  QScrollBar*& level, QLabel*& levelNumber) {
+    group = new QGroupBox(caption, this);
+    group->setGeometry(9, top, 432, 61);
+    name = new QLineEdit(group);
+    name->setGeometry(12, 24, 157, 21);
+    automatic = new QCheckBox(QStringLiteral("Computer-controlled"), group);
+    automatic->setGeometry(184, 27, 113, 17);
+    // The caption is a few pixels wider in the faces we have than the box was drawn for; a
+    // tighter gap after the tick and the room up to the level caption keep it whole.
+    automatic->setStyleSheet(QStringLiteral("QCheckBox { spacing: 4px; }"));
+    automatic->resize(std::min(std::max(113, automatic->sizeHint().width()), 308 - 184 - 1), 17);
+    levelCaption = new QLabel(QStringLiteral("Level"), group);
+    levelCaption->setGeometry(308, 28, 26, 13);
+    level = new QScrollBar(Qt::Horizontal, group);
+    level->setGeometry(343, 26, 57, 17);
+    level->setRange(kLowestLevel, kDefaultHighestLevel);
+    level->setSingleStep(1);
+    level->setPageStep(1);
+    level->setValue(kLowestLevel);
+    levelNumber = new QLabel(QString::number(kLowestLevel), group);
+    levelNumber->setGeometry(408, 28, 17, 13);
+}
+
+void TDlgPlayers::SetMaxLevel(uint8_t cap) {
+    if (cap < kLowestLevel) {
+        throw KivException("SetMaxLevel: the highest level " + std::to_string(cap) +
+                           " is below the lowest level " + std::to_string(kLowestLevel));
+    }
+    scrLevel1->setMaximum(cap);
+    scrLevel2->setMaximum(cap);
+}
+
+void TDlgPlayers::txtPlayerChange() {
+    cmdOK->setEnabled(PlayerNamesAcceptable(txtPlayer1->text(), txtPlayer2->text()));
+}
+
+void TDlgPlayers::chkAuto1Click() {
+    scrLevel1->setEnabled(chkAuto1->isChecked());
+}
+
+void TDlgPlayers::chkAuto2Click() {
+    scrLevel2->setEnabled(chkAuto2->isChecked());
+}
+
+void TDlgPlayers::scrLevel1Change() {
+    lblLevNum1->setText(QString::number(scrLevel1->value()));
+}
+
+void TDlgPlayers::scrLevel2Change() {
+    lblLevNum2->setText(QString::number(scrLevel2->value()));
+}
+
+void TDlgPlayers::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // OK takes the focus first, so Enter confirms unchanged names at once; a disabled OK cannot
+    // take it, and Qt then leaves it with the first name.
+    cmdOK->setFocus(Qt::OtherFocusReason);
+}
+
+bool ExecutePlayersDialog(std::string& name1, std::string& name2, uint8_t& level1, uint8_t& level2,
+                          uint8_t cap) {
+    auto dialog = std::make_unique<TDlgPlayers>();
+    dialog->txtPlayer1->setText(QString::fromStdString(name1));
+    dialog->txtPlayer2->setText(QString::fromStdString(name2));
+    try {
+        dialog->SetMaxLevel(cap);
+    } catch (const KivException& e) {
+        dialog.reset();
+        QMessageBox::critical(nullptr, ApplicationTitle(), QString::fromStdString(e.what()));
+        return false;
+    }
+    const auto setUp = [](uint8_t level, QCheckBox* automatic, QScrollBar* bar) {
+        automatic->setChecked(level > 0);
+        bar->setEnabled(level > 0);
+        if (level > 0) {
+            bar->setValue(level);
+        }
+    };
+    setUp(level1, dialog->chkAuto1, dialog->scrLevel1);
+    setUp(level2, dialog->chkAuto2, dialog->scrLevel2);
+    if (dialog->exec() != QDialog::Accepted) {
+        return false;
+    }
+    name1 = dialog->txtPlayer1->text().toStdString();
+    name2 = dialog->txtPlayer2->text().toStdString();
+    level1 = dialog->chkAuto1->isChecked() ? static_cast<uint8_t>(dialog->scrLevel1->value()) : 0;
+    level2 = dialog->chkAuto2->isChecked() ? static_cast<uint8_t>(dialog->scrLevel2->value()) : 0;
+    return true;
+}

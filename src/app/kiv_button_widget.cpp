@@ -1,0 +1,166 @@
+// TKivButtonWidget: painting the work surface, the placeholder, mouse and bounds.
+#include "app/kiv_button_widget.h"
+
+#include "app/application_title.h"
+#include "app/cursor_table.h"
+
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+#include <exception>
+
+class TKivButtonWidget::THost : public TKivButtonHost {
+public:
+    explicit THost(TKivButtonWidget& owner) : Owner(owner) {}
+    void InvalidateButton() override { Owner.update(); }
+    // Only the size comes from the button: a widget moved while hidden has not told the button
+    // yet, and the place is the owner's to decide.
+    void SetButtonBounds(const TRect& bounds) override {
+        Owner.resize(RectWidth(bounds), RectHeight(bounds));
+        Owner.SyncBounds();
+    }
+    void SetButtonEnabled(bool value) override { Owner.setEnabled(value); }
+
+private:
+    TKivButtonWidget& Owner;
+};
+
+namespace {
+
+std::optional<TMouseButton> ButtonOf(Qt::MouseButton button) {
+    switch (button) {
+    case Qt::LeftButton:
+        return TMouseButton::mbLeft;
+    case Qt::RightButton:
+        return TMouseButton::mbRight;
+    case Qt::MiddleButton:
+        return TMouseButton::mbMiddle;
+    default:
+        return std::nullopt;
+    }
+}
+
+int32_t Coordinate(qreal value) {
+    return static_cast<int32_t>(std::floor(value));
+}
+
+} // namespace
+
+TKivButtonWidget::TKivButtonWidget(QWidget* parent, const QString& name)
+    : QWidget(parent), Host(std::make_unique<THost>(*this)),
+      Logic(std::make_unique<TKivButton>(Host.get())) {
+    setObjectName(name);
+    // The work surface covers every pixel, so Qt need not clear behind it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    resize(Logic->Width, Logic->Height);
+    Logic->OnClick = [this](TKivButton&) { emit Click(this); };
+    Logic->OnDecorate = [this](TKivButton&) { emit Decorate(this); };
+    TCursorTable::Instance().Use(this, 1);
+}
+
+TKivButtonWidget::~TKivButtonWidget() {
+    // The button calls back into the widget while it lets go of its images.
+    Logic.reset();
+}
+
+template <typename F>
+void TKivButtonWidget::Guarded(F&& step) {
+    try {
+        step();
+    } catch (const std::exception& e) {
+        QMessageBox::critical(window(), ApplicationTitle(), QString::fromUtf8(e.what()));
+    }
+}
+
+void TKivButtonWidget::SetImageName(const QString& name) {
+    Guarded([&] { Logic->SetImageName(PX8ImageName(name.toLatin1().toStdString())); });
+    update();
+}
+
+QString TKivButtonWidget::ImageName() const {
+    return QString::fromLatin1(Logic->ImageName().str());
+}
+
+void TKivButtonWidget::SetEnabled(bool value) {
+    Guarded([&] { Logic->SetEnabled(value); });
+}
+
+void TKivButtonWidget::SetHint(const QString& hint) {
+    HintText = hint;
+    setToolTip(HintShown ? HintText : QString());
+}
+
+void TKivButtonWidget::SetShowHint(bool value) {
+    HintShown = value;
+    setToolTip(HintShown ? HintText : QString());
+}
+
+void TKivButtonWidget::paintEvent(QPaintEvent*) {
+    if (CanvasImage.size() != size()) {
+        CanvasDC.reset();
+        CanvasImage = QImage(size(), QImage::Format_RGB32);
+        if (!CanvasImage.isNull()) {
+            CanvasDC = std::make_unique<TDeviceContext>(
+                reinterpret_cast<uint32_t*>(CanvasImage.bits()), CanvasImage.width(),
+                CanvasImage.height(), static_cast<int32_t>(CanvasImage.bytesPerLine()));
+        }
+    }
+    QPainter painter(this);
+    bool drawn = false;
+    try {
+        drawn = Logic->DrawTo(CanvasDC.get(), {0, 0, Logic->Width, Logic->Height});
+    } catch (const std::exception&) {
+        // A message box from inside a paint would be painted over and over; the placeholder
+        // says enough until the image can be loaded.
+        drawn = false;
+    }
+    if (drawn) {
+        painter.drawImage(0, 0, CanvasImage);
+    } else {
+        PaintPlaceholder(painter);
+    }
+}
+
+void TKivButtonWidget::PaintPlaceholder(QPainter& painter) {
+    painter.fillRect(rect(), QColor(255, 0, 255));
+    painter.setPen(Qt::white);
+    painter.setFont(font());
+    painter.drawText(rect().adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, objectName());
+}
+
+void TKivButtonWidget::mousePressEvent(QMouseEvent* event) {
+    if (const auto button = ButtonOf(event->button())) {
+        const QPointF p = event->position();
+        Guarded([&] { Logic->MouseDown(*button, Coordinate(p.x()), Coordinate(p.y())); });
+    }
+}
+
+void TKivButtonWidget::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF p = event->position();
+    Guarded([&] { Logic->MouseMove(Coordinate(p.x()), Coordinate(p.y())); });
+}
+
+void TKivButtonWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (const auto button = ButtonOf(event->button())) {
+        const QPointF p = event->position();
+        Guarded([&] { Logic->MouseUp(*button, Coordinate(p.x()), Coordinate(p.y())); });
+    }
+}
+
+void TKivButtonWidget::moveEvent(QMoveEvent*) {
+    SyncBounds();
+}
+
+void TKivButtonWidget::resizeEvent(QResizeEvent*) {
+    SyncBounds();
+}
+
+void TKivButtonWidget::SyncBounds() {
+    if (Logic == nullptr) {
+        return;
+    }
+    const QRect g = geometry();
+    Logic->BoundsChangedByToolkit({g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
+}

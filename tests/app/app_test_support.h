@@ -1,0 +1,82 @@
+// Shared helpers of the Qt program's tests: driving modal dialogs and private settings folders.
+#pragma once
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace apptest {
+
+// Waits for the next modal widget of type T and hands it to act, which must close it. A modal
+// widget of another type, or none within the time limit, is closed by force and recorded in
+// Failure, so a test never hangs on a dialog it did not expect.
+class TModalDriver {
+public:
+    template <typename T>
+    void When(std::function<void(T*)> act, int limitMs = 10000) {
+        Failure.clear();
+        Acted = false;
+        auto timer = std::make_shared<QTimer>();
+        auto clock = std::make_shared<QElapsedTimer>();
+        clock->start();
+        timer->setInterval(10);
+        QObject::connect(timer.get(), &QTimer::timeout, [this, timer, clock, act, limitMs] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal != nullptr && modal->isVisible()) {
+                timer->stop();
+                if (T* wanted = qobject_cast<T*>(modal)) {
+                    Acted = true;
+                    act(wanted);
+                } else {
+                    Failure = QStringLiteral("unexpected modal widget ") +
+                              QString::fromLatin1(modal->metaObject()->className());
+                    modal->close();
+                }
+                // A dialog the action left open would hang the test.
+                if (QApplication::activeModalWidget() == modal && modal->isVisible()) {
+                    Failure = QStringLiteral("the action left the dialog open");
+                    modal->close();
+                }
+            } else if (clock->elapsed() > limitMs) {
+                timer->stop();
+                Failure = QStringLiteral("no modal widget appeared");
+            }
+        });
+        timer->start();
+        Timer = timer;
+    }
+
+    // Stops waiting (for a test that expected no dialog at all).
+    void Stop() {
+        if (Timer != nullptr) {
+            Timer->stop();
+        }
+    }
+
+    QString Failure;
+    bool Acted = false;
+
+private:
+    std::shared_ptr<QTimer> Timer;
+};
+
+// A private folder for the settings file, so tests never touch the user's configuration.
+class TSettingsFolder {
+public:
+    TSettingsFolder();
+    QString Path() const { return Dir.path(); }
+    QString SettingsFile() const;
+    // Forgets the start-up switch, as a new run of the program would.
+    static void Restart();
+
+private:
+    QTemporaryDir Dir;
+};
+
+} // namespace apptest
