@@ -37,27 +37,57 @@ public:
     void RefreshBoard() override { View->RefreshBoard(); }
 
     TPixelBuffer Screen{BoardWidth, BoardHeight};
+    std::unique_ptr<TBoardView> View;
 
 private:
     TPX8Library& Library;
     const RenderRequest& Request;
-    std::unique_ptr<TBoardView> View;
 };
 
 } // namespace
 
+struct RenderSession::Parts {
+    explicit Parts(const RenderRequest& request) : Request(request) {
+        TPX8Font::RegisterMetrics(7, &Font07Metrics);
+        Library.Open(Request.LibraryFile);
+        Observer = std::make_unique<ViewObserver>(Library, Request);
+        Driver.SetObserver(Observer.get());
+        Driver.StopAfterTick(Request.Tick);
+    }
+
+    RenderRequest Request;
+    TPX8Library Library;
+    std::unique_ptr<ViewObserver> Observer;
+    SimDriver Driver{nullptr};
+};
+
+RenderSession::RenderSession(const RenderRequest& request) : P(std::make_unique<Parts>(request)) {}
+
+RenderSession::~RenderSession() = default;
+
+void RenderSession::Run(const GameRecord& record) {
+    P->Driver.Replay(record);
+}
+
+TPX8Library& RenderSession::Library() {
+    return P->Library;
+}
+
+TBoardView& RenderSession::View() {
+    return *P->Observer->View;
+}
+
+TGameState& RenderSession::State() {
+    return P->Observer->View->State();
+}
+
+RenderedPicture RenderSession::Picture() const {
+    const TPixelBuffer& screen = P->Observer->Screen;
+    return {screen.Width(), screen.Height(), screen.Data()};
+}
+
 RenderedPicture RenderRecord(const GameRecord& record, const RenderRequest& request) {
-    TPX8Font::RegisterMetrics(7, &Font07Metrics);
-    TPX8Library library;
-    library.Open(request.LibraryFile);
-    ViewObserver observer(library, request);
-    SimDriver driver(nullptr);
-    driver.SetObserver(&observer);
-    driver.StopAfterTick(request.Tick);
-    driver.Replay(record);
-    RenderedPicture picture;
-    picture.Width = observer.Screen.Width();
-    picture.Height = observer.Screen.Height();
-    picture.Pixels = observer.Screen.Data();
-    return picture;
+    RenderSession session(request);
+    session.Run(record);
+    return session.Picture();
 }

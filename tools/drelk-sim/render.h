@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,32 @@ struct RenderedPicture {
     std::vector<uint32_t> Pixels; // 0xFFRRGGBB, top row first
 };
 
-// Replays the record with the board view attached, drawn as the window draws at its creation,
-// and returns what the window would show after the requested tick. Raises the library's
-// exceptions when the sprite file cannot be used.
+class TBoardView;
+class TPX8Library;
+struct TGameState;
+
+// A replay with the board view attached, drawn as the window draws from its creation on, into a
+// screen buffer. Raises the library's exceptions when the sprite file cannot be used.
+class RenderSession {
+public:
+    explicit RenderSession(const RenderRequest& request);
+    ~RenderSession();
+    RenderSession(const RenderSession&) = delete;
+    RenderSession& operator=(const RenderSession&) = delete;
+
+    // Plays the record up to and including the requested tick.
+    void Run(const GameRecord& record);
+
+    TPX8Library& Library();
+    TBoardView& View();
+    TGameState& State();
+    // What the window shows now.
+    RenderedPicture Picture() const;
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> P;
+};
+
+// The picture the window would show after the requested tick of the record.
 RenderedPicture RenderRecord(const GameRecord& record, const RenderRequest& request);
