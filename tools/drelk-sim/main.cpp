@@ -219,6 +219,7 @@ int Render(const std::vector<std::string>& args) {
     if (!recordFile || !tick || out.empty()) {
         throw Failure{"drelk-sim: render needs RECORD, --tick N and --out OUT.png (see --help)"};
     }
+    request.Tick = *tick;
     if (request.LibraryFile.empty()) {
         request.LibraryFile = ProgramFolder() + "/drelk.px8";
     }

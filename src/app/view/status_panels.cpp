@@ -17,6 +17,8 @@ constexpr int32_t PanelWidth = 225;
 constexpr int32_t PanelHeight = 56;
 constexpr TPoint PanelPlace{218, 40};
 constexpr int32_t OneLine = 25;
+constexpr int16_t ScoreColumnLeft = PanelWidth - 65;
+constexpr int16_t NamesRightMargin = 65 + 5;
 constexpr char16_t FontName[] = u"07ma16ws";
 constexpr char16_t LineBreak[] = u"\\n";
 
@@ -124,16 +126,19 @@ void TBoardView::DrawScorePanel(TPX8ImageData& surface) {
     data.FillRect(bounds, BoardColours::Background);
     std::unique_ptr<TPX8Font> font = TPX8Font::Create(&Lib, FontName);
     std::unique_ptr<TTextBlock> block = MakeBlock(font.get());
-    // Names in the 160 pixels at the left; the background only under the text area, so the
-    // scores drawn next do not wipe them.
+    // Names in the 155 pixels at the left, 5 pixels clear of the scores' column; the
+    // background only under the text area, so the scores drawn next do not wipe them.
     block->FillWholeRect = false;
     block->Alignment = TTextBlock::AlignRight;
     block->Leading = 3;
-    block->SetMargins(0, 0, 65, 0);
+    block->SetMargins(0, 0, NamesRightMargin, 0);
     std::u16string names = PanelName(1, *block, bounds) + LineBreak + PanelName(2, *block, bounds);
     block->DrawText(data, bounds, names);
 
-    block->SetMargins(165, 0, 0, 0);
+    // The scores' column is 65 pixels wide, so that the widest score, five digits of 13
+    // pixels, stays on its line; in a narrower column it would wrap and push the second score
+    // out of the panel.
+    block->SetMargins(ScoreColumnLeft, 0, 0, 0);
     char scores[32];
     std::snprintf(scores, sizeof scores, "%.4d\\n%.4d", int(Game.Score[1]), int(Game.Score[2]));
     block->DrawText(data, bounds, Ascii(scores));

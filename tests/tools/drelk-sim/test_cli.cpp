@@ -125,3 +125,29 @@ TEST_F(Cli, HelpListsTheCommands) {
     EXPECT_NE(r.Out.find("drelk-sim replay FILE|-"), std::string::npos);
     EXPECT_NE(r.Out.find("drelk-sim play --levels A,B --games N"), std::string::npos);
 }
+
+TEST_F(Cli, RenderWritesThePictureOfTheRequestedTick) {
+    std::string sample = std::string(REPLAY_SAMPLES) + "/computer-vs-computer.json";
+    fs::path early = dir_ / "early.png";
+    fs::path late = dir_ / "late.png";
+    fs::path again = dir_ / "again.png";
+    std::string library = std::string(" --library ") + DRELK_PX8_FILE;
+    EXPECT_EQ(Run("render " + sample + " --tick 5" + library + " --out " + early.string()).Status,
+              0);
+    EXPECT_EQ(
+        Run("render " + sample + " --tick 300 --names Ada,Bo" + library + " --out " + late.string())
+            .Status,
+        0);
+    EXPECT_EQ(Run("render " + sample + " --tick 5" + library + " --out " + again.string()).Status,
+              0);
+    std::string first = ReadText(early);
+    EXPECT_EQ(first.substr(1, 3), "PNG");
+    EXPECT_EQ(first, ReadText(again));
+    EXPECT_NE(first, ReadText(late));
+
+    Result missing = Run("render " + sample + " --tick 5 --library /nonexistent.px8 --out " +
+                         (dir_ / "x.png").string());
+    EXPECT_EQ(missing.Status, 2);
+    EXPECT_EQ(missing.Err.rfind("render: /nonexistent.px8: ", 0), 0u) << missing.Err;
+    EXPECT_EQ(Run("render " + sample + " --out x.png").Status, 2);
+}

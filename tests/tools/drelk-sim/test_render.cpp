@@ -223,3 +223,22 @@ TEST(Render, ALongTwoWordNameIsCutToItsFirstWord) {
         EXPECT_EQ(r.Region(ScorePanel) == shown, c.Same);
     }
 }
+
+TEST(Render, FiveDigitScoresKeepBothScoresInThePanel) {
+    // The computer game starts at 65500 to 7.
+    Rendered r("computer-vs-computer", 0);
+    TBoardView& view = r.Session->View();
+    ASSERT_EQ(r.State().Score[1], 65500);
+    std::vector<uint32_t> before = r.Region(ScorePanel);
+    // Player 2's score, on the second line, must show: changing it changes the panel.
+    r.State().Score[2] = 8;
+    view.DrawScorePanel(*view.BoardSurface());
+    r.Picture = r.Session->Picture();
+    EXPECT_NE(r.Region(ScorePanel), before);
+    // And all five digits of the first: the last one shows too.
+    before = r.Region(ScorePanel);
+    r.State().Score[1] = 65501;
+    view.DrawScorePanel(*view.BoardSurface());
+    r.Picture = r.Session->Picture();
+    EXPECT_NE(r.Region(ScorePanel), before);
+}
