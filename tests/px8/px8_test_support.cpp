@@ -83,7 +83,10 @@ void WriteBytes(const std::string& fileName, const std::vector<uint8_t>& bytes) 
     if (f == nullptr) {
         throw std::runtime_error("cannot write " + fileName);
     }
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    // An empty vector may hold no buffer at all, which fwrite must not be given.
+    if (!bytes.empty()) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+    }
     std::fclose(f);
 }
 
