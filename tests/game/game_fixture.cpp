@@ -1,6 +1,7 @@
 // A plain board for tests and a recorder of the hook calls.
 #include "game_fixture.h"
 
+#include "game/board.h"
 #include "game/moves.h"
 
 TGameState PlainGame() {
@@ -14,6 +15,17 @@ TGameState PlainGame() {
     state.Facing[1] = 6;
     state.Facing[2] = 6;
     return state;
+}
+
+TPoint AtIndex(int index) {
+    for (int x = 1; x <= BoardLanes; ++x) {
+        for (int y = 1; y <= BoardRows; ++y) {
+            if (PathIndex({x, y}) == index) {
+                return {x, y};
+            }
+        }
+    }
+    return {0, 0};
 }
 
 void SetValve(TGameState& state, int x, int y, uint8_t v) {

@@ -9,6 +9,9 @@
 // Every square colour 0 except the four fixed corners, no valves, both pieces at home.
 TGameState PlainGame();
 
+// The square at a place 0..55 of player 1's path.
+TPoint AtIndex(int index);
+
 // Puts valve v into the divider between lanes x and x + 1 in row y, closed.
 void SetValve(TGameState& state, int x, int y, uint8_t v);
 

@@ -8,18 +8,6 @@
 
 namespace {
 
-// A square given by its place on player 1's path.
-TPoint AtIndex(int index) {
-    for (int x = 1; x <= 8; ++x) {
-        for (int y = 1; y <= 7; ++y) {
-            if (PathIndex({x, y}) == index) {
-                return {x, y};
-            }
-        }
-    }
-    return {0, 0};
-}
-
 struct RandomAlways {
     explicit RandomAlways(uint32_t value) {
         SetRandomSource([value](uint32_t) { return value; });

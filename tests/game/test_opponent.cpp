@@ -9,17 +9,6 @@
 
 namespace {
 
-TPoint AtIndex(int index) {
-    for (int x = 1; x <= 8; ++x) {
-        for (int y = 1; y <= 7; ++y) {
-            if (PathIndex({x, y}) == index) {
-                return {x, y};
-            }
-        }
-    }
-    return {0, 0};
-}
-
 // The look-ahead written plainly on squares, to check the program's faster search against.
 int32_t PlainSearch(const TGameState& state, TPositionPair pair, int m, int depth) {
     uint8_t offer = OfferMoves(pair.Pos1, pair.Pos2, m);
