@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -232,6 +233,15 @@ void TDlgAbout::lblURLMouseMove() {
 
 void TDlgAbout::FormMouseMove() {
     SetLinkHot(false);
+}
+
+void TDlgAbout::keyPressEvent(QKeyEvent* event) {
+    // Escape answers through OK, as Enter does: the dialog has nothing to cancel.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        cmdOK->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TDlgAbout::mouseMoveEvent(QMouseEvent* event) {

@@ -22,11 +22,12 @@ public:
     void When(std::function<void(T*)> act, int limitMs = 10000) {
         Failure.clear();
         Acted = false;
-        auto timer = std::make_shared<QTimer>();
-        auto clock = std::make_shared<QElapsedTimer>();
-        clock->start();
+        // The driver owns its timer, so the timer's connection never keeps the timer alive.
+        Timer = std::make_unique<QTimer>();
+        QTimer* timer = Timer.get();
+        Clock.start();
         timer->setInterval(10);
-        QObject::connect(timer.get(), &QTimer::timeout, [this, timer, clock, act, limitMs] {
+        QObject::connect(timer, &QTimer::timeout, [this, timer, act, limitMs] {
             QWidget* modal = QApplication::activeModalWidget();
             if (modal != nullptr && modal->isVisible()) {
                 timer->stop();
@@ -43,13 +44,12 @@ public:
                     Failure = QStringLiteral("the action left the dialog open");
                     modal->close();
                 }
-            } else if (clock->elapsed() > limitMs) {
+            } else if (Clock.elapsed() > limitMs) {
                 timer->stop();
                 Failure = QStringLiteral("no modal widget appeared");
             }
         });
         timer->start();
-        Timer = timer;
     }
 
     // Stops waiting (for a test that expected no dialog at all).
@@ -63,7 +63,8 @@ public:
     bool Acted = false;
 
 private:
-    std::shared_ptr<QTimer> Timer;
+    std::unique_ptr<QTimer> Timer;
+    QElapsedTimer Clock;
 };
 
 // A private folder for the settings file, so tests never touch the user's configuration.

@@ -65,6 +65,7 @@ private slots:
     void switchOffAtStartLeavesTheFileAlone();
     void layoutCaptionAndTexts();
     void cursorSlotTwoFollowsTheTable();
+    void okAndEscapeBothCloseWithOkAndTheDialogLivesOn();
 
 private:
     std::unique_ptr<apptest::TSettingsFolder> Settings;
@@ -267,6 +268,24 @@ void TestDlgAbout::cursorSlotTwoFollowsTheTable() {
     QCOMPARE(link->shape(), Qt::BitmapCursor);
     QCOMPARE(link->hotSpot(), QPoint(12, 1));
     QVERIFY(!LoadProgramCursor(3005).has_value());
+}
+
+void TestDlgAbout::okAndEscapeBothCloseWithOkAndTheDialogLivesOn() {
+    TDlgAbout d;
+    apptest::TModalDriver driver;
+    for (const bool escape : {true, false, true}) {
+        driver.When<TDlgAbout>([&](TDlgAbout* shown) {
+            if (escape) {
+                QTest::keyClick(shown, Qt::Key_Escape);
+            } else {
+                QTest::keyClick(shown, Qt::Key_Return);
+            }
+        });
+        QCOMPARE(d.exec(), int(QDialog::Accepted));
+        QVERIFY2(driver.Failure.isEmpty(), qPrintable(driver.Failure));
+        // Made once and shown again: the timer keeps the line turning between showings.
+        QVERIFY(d.tmrFlash->isActive());
+    }
 }
 
 QTEST_MAIN(TestDlgAbout)
