@@ -1,5 +1,6 @@
 // dialog_shots: saves a picture of each dialog and of the image buttons, for looking at.
 // Usage: dialog_shots OUTPUT_FOLDER [SPRITE_FILE]; run it under Xvfb (or offscreen).
+//        dialog_shots --modal SECONDS: the players dialog as the game opens it, for a screen grab.
 #include "app/dlg_about.h"
 #include "app/dlg_help.h"
 #include "app/dlg_players.h"
@@ -14,9 +15,13 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -38,6 +43,19 @@ int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: dialog_shots OUTPUT_FOLDER [SPRITE_FILE]\n");
         return 2;
+    }
+    if (std::string_view(argv[1]) == "--modal" && argc >= 3) {
+        QTimer::singleShot(std::atoi(argv[2]) * 1000, &app, [] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                w->close();
+            }
+        });
+        std::string name1 = "Ann";
+        std::string name2 = "Computer";
+        uint8_t level1 = 0;
+        uint8_t level2 = 3;
+        ExecutePlayersDialog(name1, name2, level1, level2, 6);
+        return 0;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(out);
