@@ -1,0 +1,599 @@
+// TFormDrelk: creation, settings, sound, commands, mouse and keyboard, painting and the tick.
+#include "app/form_drelk.h"
+
+#include "app/application_title.h"
+#include "app/caps_lock.h"
+#include "app/cursor_table.h"
+#include "app/dlg_about.h"
+#include "app/dlg_help.h"
+#include "app/dlg_players.h"
+#include "app/kiv_button_widget.h"
+#include "app/settings_values.h"
+#include "app/view/board_view.h"
+#include "foundation/paths.h"
+#include "game/board.h"
+#include "game/moves.h"
+#include "game/opponent.h"
+#include "game/playback.h"
+#include "game/random.h"
+#include "platform/clock.h"
+#include "px8/font_metrics.h"
+#include "px8/kiv_button.h"
+#include "px8/px8_font.h"
+#include "px8/px8_library.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSoundEffect>
+#include <QUrl>
+
+#include <exception>
+
+uint8_t MaxPly = 0;
+bool StartupFailed = false;
+
+namespace {
+
+constexpr char kSection[] = "Options";
+
+QString SoundHintWord(bool on) {
+    return on ? QStringLiteral("on") : QStringLiteral("off");
+}
+
+std::string Utf8Of(const std::u16string& text) {
+    return QString::fromStdU16String(text).toStdString();
+}
+
+std::u16string Utf16Of(const std::string& text) {
+    return QString::fromStdString(text).toStdU16String();
+}
+
+} // namespace
+
+// ---- The paint box ----------------------------------------------------------------------------
+
+TPaintBox::TPaintBox(TFormDrelk& form, QWidget* parent) : QWidget(parent), Form(form) {
+    setObjectName(QStringLiteral("pbxDrelk"));
+    // Every pixel comes from the device buffer, so Qt need not clear behind it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+}
+
+void TPaintBox::paintEvent(QPaintEvent* event) {
+    Form.pbxDrelkPaint(event->rect());
+}
+
+void TPaintBox::mousePressEvent(QMouseEvent* event) {
+    Form.pbxDrelkMouseDown(event->position().toPoint());
+}
+
+void TPaintBox::mouseMoveEvent(QMouseEvent* event) {
+    Form.pbxDrelkMouseMove(event->position().toPoint());
+}
+
+// ---- Creation and destruction -----------------------------------------------------------------
+
+TFormDrelk::TFormDrelk(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      Game(std::make_unique<TGameState>()),
+      DeviceBuffer(ClientWidth, ClientHeight, QImage::Format_RGB32) {
+    setObjectName(QStringLiteral("FormDrelk"));
+    setWindowTitle(QStringLiteral("Drelk"));
+    setFixedSize(ClientWidth, ClientHeight);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(12);
+    setFont(font);
+    setFocusPolicy(Qt::StrongFocus);
+    DeviceBuffer.fill(palette().color(QPalette::Button));
+    Device = std::make_unique<TDeviceContext>(reinterpret_cast<uint32_t*>(DeviceBuffer.bits()),
+                                              DeviceBuffer.width(), DeviceBuffer.height(),
+                                              static_cast<int32_t>(DeviceBuffer.bytesPerLine()));
+    // A write made while the paint box is painting is drawn by that paint; any other is
+    // scheduled, so that only what the board changed is ever repainted.
+    Device->SetWriteListener([this](const TRect& r) {
+        const QRect written(r.Left, r.Top, RectWidth(r), RectHeight(r));
+        if (Painting) {
+            return;
+        }
+        Pending += written;
+        if (pbxDrelk != nullptr) {
+            pbxDrelk->update(written);
+        }
+    });
+    MakeControls();
+    FormCreate();
+}
+
+TFormDrelk::~TFormDrelk() {
+    FormDestroy();
+}
+
+void TFormDrelk::MakeControls() {
+    pbxDrelk = new TPaintBox(*this, this);
+    pbxDrelk->setGeometry(0, 0, ClientWidth, ClientHeight);
+    struct ButtonPlace {
+        TKivButtonWidget** Field;
+        const char* Name;
+        const char* Image;
+        int Left, Top;
+        const char* Hint;
+        void (TFormDrelk::*Click)();
+    };
+    const ButtonPlace places[] = {
+        {&cmdSound, "cmdSound", "snd_btn", 454, 3, "Toggle sound effects",
+         &TFormDrelk::cmdSoundClick},
+        {&cmdSetName, "cmdSetName", "name_btn", 5, 211, "Set player names and auto-play mode",
+         &TFormDrelk::cmdSetNameClick},
+        {&cmdNewGame, "cmdNewGame", "game_btn", 5, 308, "Abandon this game, start a new one",
+         &TFormDrelk::cmdNewGameClick},
+        {&cmdHelp, "cmdHelp", "help_btn", 37, 98, "Explain the rules", &TFormDrelk::cmdHelpClick},
+        {&cmdAbout, "cmdAbout", "abt_btn", 37, 135, "Display the About window",
+         &TFormDrelk::cmdAboutClick},
+        {&cmdReset, "cmdReset", "res_btn", 37, 172, "Reset scores to 0",
+         &TFormDrelk::cmdResetClick},
+    };
+    for (const ButtonPlace& p : places) {
+        auto* button = new TKivButtonWidget(this, QString::fromLatin1(p.Name));
+        button->move(p.Left, p.Top);
+        // The image is named now and loaded once the library is open.
+        button->setProperty("ImageName", QString::fromLatin1(p.Image));
+        button->SetFrameCount(3);
+        button->SetBGPen(0);
+        button->SetHint(QString::fromLatin1(p.Hint));
+        button->SetShowHint(true);
+        connect(button, &TKivButtonWidget::Click, this,
+                [this, click = p.Click] { Guarded([&] { (this->*click)(); }); });
+        *p.Field = button;
+    }
+    cmdSound->SetToggles(true);
+
+    lblVersion = new QLabel(QStringLiteral("Version"), this);
+    lblVersion->setObjectName(QStringLiteral("lblVersion"));
+    lblVersion->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    lblVersion->setAttribute(Qt::WA_TranslucentBackground);
+    lblVersion->setAttribute(Qt::WA_TransparentForMouseEvents);
+    lblVersion->setGeometry(406, 4, 41, 15);
+
+    tmrTick = new QTimer(this);
+    tmrTick->setObjectName(QStringLiteral("tmrTick"));
+    tmrTick->setTimerType(Qt::PreciseTimer);
+    tmrTick->setInterval(55);
+    connect(tmrTick, &QTimer::timeout, this, &TFormDrelk::tmrTickTimerEvent);
+}
+
+void TFormDrelk::FormCreate() {
+    try {
+        connect(qApp, &QGuiApplication::applicationStateChanged, this,
+                [this](Qt::ApplicationState s) {
+                    if (s == Qt::ApplicationActive) {
+                        RealizeLibraryPalette();
+                    }
+                });
+        // The label is as wide as its text and keeps its right edge where the form puts it.
+        lblVersion->setText(
+            QStringLiteral("V%1 (%2)")
+                .arg(QString::fromLatin1(kVersionNumber), QString::fromLatin1(kVersionDate)));
+        const int right = lblVersion->geometry().right();
+        lblVersion->adjustSize();
+        lblVersion->move(right + 1 - lblVersion->width(), lblVersion->y());
+        LoadCursors();
+        Library = std::make_unique<TPX8Library>();
+        Library->Open(ProgramPath + "drelk.px8");
+        TKivButton::SetDefaultLibrary(Library.get());
+        for (TKivButtonWidget* b :
+             {cmdSound, cmdSetName, cmdNewGame, cmdHelp, cmdAbout, cmdReset}) {
+            b->SetImageName(b->property("ImageName").toString());
+            b->SetEnabled(true);
+        }
+        TPX8Font::RegisterMetrics(7, &Font07Metrics);
+        BoardView = std::make_unique<TBoardView>(*Library, *Game);
+        BoardView->SetDevice(Device.get());
+        BoardView->ClientWidth = ClientWidth;
+        ConnectHooks();
+        LoadSettings();
+        Game->NextStarter = static_cast<uint8_t>(Random(100) / 50 + 1);
+        InitialDraw();
+        NewGame(*Game);
+        tmrTick->start();
+        CheckCapsLock();
+        CreateDone = true;
+    } catch (const std::exception& e) {
+        StartupFailed = true;
+        QMessageBox::critical(nullptr, ApplicationTitle(),
+                              ApplicationTitle() +
+                                  QStringLiteral(" encountered a problem on start-up: ") +
+                                  QString::fromUtf8(e.what()));
+    }
+}
+
+void TFormDrelk::FormDestroy() {
+    tmrTick->stop();
+    for (auto& [name, effect] : Sounds) {
+        effect->stop();
+    }
+    // A start-up that failed before the settings were all read would write half of them back
+    // over the user's file.
+    if (SettingsLoaded) {
+        SaveSettings();
+    }
+    // The buttons hold images of the library: they go first, then the view's images, then the
+    // library itself.
+    for (TKivButtonWidget* b : {cmdSound, cmdSetName, cmdNewGame, cmdHelp, cmdAbout, cmdReset}) {
+        delete b;
+    }
+    cmdSound = cmdSetName = cmdNewGame = cmdHelp = cmdAbout = cmdReset = nullptr;
+    Game->Hooks = GameHooks{};
+    BoardView.reset();
+    if (TKivButton::GetDefaultLibrary() == Library.get()) {
+        TKivButton::SetDefaultLibrary(nullptr);
+    }
+    Library.reset();
+}
+
+void TFormDrelk::ConnectHooks() {
+    GameHooks& h = Game->Hooks;
+    h.ShowStatus = [this](int kind, int player, int value) {
+        BoardView->ShowStatus(static_cast<uint8_t>(kind), static_cast<uint8_t>(player),
+                              static_cast<uint16_t>(value));
+    };
+    h.ScoresChanged = [this](int player) { BoardView->ScoresChanged(player); };
+    h.PlaySoundEffect = [this](const std::string& name) { PlaySoundEffect(name); };
+    h.RefreshBoard = [this] { BoardView->RefreshBoard(); };
+    h.TickCount = [] { return GetTickCount(); };
+    h.IsActive = [this] { return isActiveWindow(); };
+    h.ProcessMessages = [this] { return ProcessMessagesDuringSearch(); };
+    h.Diagnostic = [this](const std::string& message) {
+        QMessageBox::information(this, ApplicationTitle(), QString::fromStdString(message));
+    };
+}
+
+bool TFormDrelk::ProcessMessagesDuringSearch() {
+    // Input that arrives while the search lets the event loop run must not start or commit
+    // another move; InSearch tells the handlers so.
+    const bool outer = InSearch;
+    InSearch = true;
+    QCoreApplication::processEvents();
+    InSearch = outer;
+    return !Closing && !QCoreApplication::closingDown();
+}
+
+void TFormDrelk::LoadCursors() {
+    for (int slot = 1; slot <= 2; ++slot) {
+        const std::optional<QCursor> cursor = LoadProgramCursor(2999 + slot);
+        if (!cursor) {
+            break;
+        }
+        TCursorTable::Instance().SetCursor(slot, *cursor);
+    }
+}
+
+void TFormDrelk::InitialDraw() {
+    TPX8ImageData& board = *BoardView->BoardSurface();
+    FillBackground(board);
+    DrawBoardFrames(board);
+    BoardView->DrawTitle(board);
+    BoardView->DrawScorePanel(board);
+    BoardView->ShowText(board, u"");
+}
+
+// ---- Settings and sound -----------------------------------------------------------------------
+
+void TFormDrelk::LoadSettings() {
+    const std::string file = SettingsFileName();
+    BoardView->PlayerName[1] = Utf16Of(IniReadString(kSection, "PlayerName 1", "Player 1", file));
+    BoardView->PlayerName[2] = Utf16Of(IniReadString(kSection, "PlayerName 2", "Player 2", file));
+    Game->Level[1] = SettingByte(IniReadString(kSection, "Autolevel 1", "0", file));
+    Game->Level[2] = SettingByte(IniReadString(kSection, "Autolevel 2", "1", file));
+    MaxPly = SettingByte(IniReadString(kSection, "MaxPly", "6", file));
+    if (MaxPly > 10) {
+        MaxPly = 10;
+    }
+    for (int p = 1; p <= 2; ++p) {
+        if (Game->Level[p] > MaxPly) {
+            Game->Level[p] = MaxPly;
+        }
+    }
+    SetSound(IniReadString(kSection, "Sound On", "1", file) == "1");
+    SettingsLoaded = true;
+}
+
+void TFormDrelk::SaveSettings() {
+    const std::string file = SettingsFileName();
+    IniWriteString(kSection, "PlayerName 1", file, Utf8Of(BoardView->PlayerName[1]));
+    IniWriteString(kSection, "PlayerName 2", file, Utf8Of(BoardView->PlayerName[2]));
+    IniWriteString(kSection, "Sound On", file, SoundIsOn ? "1" : "0");
+    IniWriteString(kSection, "Autolevel 1", file, std::to_string(Game->Level[1]));
+    IniWriteString(kSection, "Autolevel 2", file, std::to_string(Game->Level[2]));
+}
+
+void TFormDrelk::SetSound(bool value) {
+    if (value == SoundIsOn) {
+        return;
+    }
+    SoundIsOn = value;
+    cmdSound->SetChecked(value);
+    cmdSound->SetHint(QStringLiteral("Sound is now %1. Click button to turn it %2.")
+                          .arg(SoundHintWord(value), SoundHintWord(!value)));
+}
+
+void TFormDrelk::PlaySoundEffect(const std::string& name) {
+    if (!SoundIsOn) {
+        return;
+    }
+    for (auto& [n, effect] : Sounds) {
+        effect->stop();
+    }
+    const QString file = QString::fromStdString(SoundPath + name + ".wav");
+    const QFileInfo info(file);
+    if (!info.isFile()) {
+        return;
+    }
+    auto& effect = Sounds[name];
+    if (effect == nullptr) {
+        effect = std::make_unique<QSoundEffect>();
+        effect->setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
+    }
+    LastSound = info.absoluteFilePath();
+    // A sound still loading starts once it is loaded; one that cannot be decoded stays silent.
+    effect->play();
+}
+
+void TFormDrelk::CheckCapsLock() {
+    const bool on = CapsLockOn();
+    if (lblVersion->isVisibleTo(this) != on) {
+        lblVersion->setVisible(on);
+    }
+}
+
+// ---- Palette ----------------------------------------------------------------------------------
+
+void TFormDrelk::RealizeLibraryPalette() {
+    if (Library == nullptr) {
+        return;
+    }
+    HPALETTE palette = nullptr;
+    try {
+        palette = Library->GetHPal();
+    } catch (const std::exception&) {
+        return;
+    }
+    if (palette == nullptr) {
+        return;
+    }
+    HPALETTE previous = SelectPalette(Device.get(), palette, false);
+    if ((RealizePalette(Device.get()) & 0xFFFF) != 0) {
+        update();
+    }
+    SelectPalette(Device.get(), previous, false);
+}
+
+intptr_t TFormDrelk::WMPaletteChanged(bool changedByThisWindow) {
+    if (Library == nullptr || changedByThisWindow) {
+        return 0;
+    }
+    HPALETTE palette = nullptr;
+    try {
+        palette = Library->GetHPal();
+    } catch (const std::exception&) {
+        return 0;
+    }
+    HPALETTE previous = SelectPalette(Device.get(), palette, true);
+    UpdateColors(Device.get());
+    SelectPalette(Device.get(), previous, true);
+    return 0;
+}
+
+void TFormDrelk::InstanceMessageReceived() {
+    if (isMinimized()) {
+        showNormal();
+    }
+    raise();
+    activateWindow();
+    setFocus();
+}
+
+// ---- Commands ---------------------------------------------------------------------------------
+
+template <typename F>
+void TFormDrelk::Guarded(F&& step) {
+    try {
+        step();
+    } catch (const std::exception& e) {
+        QMessageBox::critical(this, ApplicationTitle(), QString::fromUtf8(e.what()));
+    }
+}
+
+void TFormDrelk::cmdSoundClick() {
+    SetSound(cmdSound->Checked());
+}
+
+void TFormDrelk::cmdSetNameClick() {
+    // A new game or a computer move started from inside the search would run a second search
+    // over the board the first one is still reading.
+    if (InSearch) {
+        return;
+    }
+    const std::u16string oldName1 = BoardView->PlayerName[1];
+    const std::u16string oldName2 = BoardView->PlayerName[2];
+    const uint8_t oldLevel1 = Game->Level[1];
+    const uint8_t oldLevel2 = Game->Level[2];
+    std::string name1 = Utf8Of(oldName1);
+    std::string name2 = Utf8Of(oldName2);
+    uint8_t level1 = oldLevel1;
+    uint8_t level2 = oldLevel2;
+    if (ExecutePlayersDialog(name1, name2, level1, level2, MaxPly)) {
+        BoardView->PlayerName[1] = Utf16Of(name1);
+        BoardView->PlayerName[2] = Utf16Of(name2);
+        Game->Level[1] = level1;
+        Game->Level[2] = level2;
+        if (BoardView->PlayerName[1] != oldName1 || BoardView->PlayerName[2] != oldName2 ||
+            level1 != oldLevel1 || level2 != oldLevel2) {
+            BoardView->ShowStatus(4, 0, 0);
+            BoardView->DrawScorePanel(*BoardView->BoardSurface());
+        }
+        if (Game->SideToMove == 1 && oldLevel1 == 0 && Game->Level[1] > 0) {
+            ComputerMove(*Game);
+        }
+        if (Game->SideToMove == 2 && oldLevel2 == 0 && Game->Level[2] > 0) {
+            ComputerMove(*Game);
+        }
+    }
+    Game->TimeBase = static_cast<int32_t>(GetTickCount());
+}
+
+void TFormDrelk::cmdNewGameClick() {
+    if (InSearch) {
+        return;
+    }
+    NewGame(*Game);
+}
+
+void TFormDrelk::cmdHelpClick() {
+    ShowRulesDialog();
+}
+
+void TFormDrelk::cmdAboutClick() {
+    ShowAboutDialog();
+    Game->TimeBase = static_cast<int32_t>(GetTickCount());
+}
+
+void TFormDrelk::cmdResetClick() {
+    Game->Score[1] = 0;
+    Game->Score[2] = 0;
+    BoardView->DrawScorePanel(*BoardView->BoardSurface());
+}
+
+void TFormDrelk::ShowAboutDialog() {
+    if (DlgAbout != nullptr) {
+        DlgAbout->exec();
+    }
+}
+
+// ---- Mouse, keyboard, painting, tick ----------------------------------------------------------
+
+bool TFormDrelk::InTargetCell(int target, QPoint point) const {
+    const TPoint square = Game->Target[target];
+    if (square.X == 0) {
+        return false;
+    }
+    const TPoint origin = PieceOrigin(square);
+    return point.x() >= origin.X && point.x() <= origin.X + 34 && point.y() >= origin.Y &&
+           point.y() <= origin.Y + 34;
+}
+
+static bool InTitle(QPoint point) {
+    return point.x() >= TitleRect.Left && point.x() < TitleRect.Right &&
+           point.y() >= TitleRect.Top && point.y() < TitleRect.Bottom;
+}
+
+void TFormDrelk::pbxDrelkMouseDown(QPoint point) {
+    if (!CreateDone) {
+        return;
+    }
+    if (InTitle(point)) {
+        ShowAboutDialog();
+        return;
+    }
+    if (InSearch) {
+        return;
+    }
+    Guarded([&] {
+        if (InTargetCell(1, point)) {
+            CommitMove(*Game, Game->TargetDistance);
+        }
+        if (InTargetCell(2, point)) {
+            CommitMove(*Game, Game->TargetDistance + 1);
+        }
+    });
+}
+
+void TFormDrelk::pbxDrelkMouseMove(QPoint point) {
+    if (!CreateDone) {
+        return;
+    }
+    const bool clickable = InTitle(point) || InTargetCell(1, point) ||
+                           (Game->Target[1].X != 0 && InTargetCell(2, point));
+    if (clickable) {
+        pbxDrelk->setCursor(TCursorTable::Instance().Cursor(1));
+    } else {
+        pbxDrelk->unsetCursor();
+    }
+}
+
+void TFormDrelk::pbxDrelkPaint(const QRect& clip) {
+    if (BoardView != nullptr && BoardView->BoardSurface() != nullptr) {
+        const QRect c = clip.intersected(QRect(0, 0, ClientWidth, ClientHeight));
+        Painting = true;
+        try {
+            BoardView->BoardSurface()->Invalidate(
+                {c.left(), c.top(), c.left() + c.width(), c.top() + c.height()});
+            BoardView->RefreshBoard();
+        } catch (const std::exception&) {
+            // A message box from inside a paint would be painted over and over; what is in the
+            // buffer is shown.
+        }
+        Painting = false;
+    }
+    Pending -= clip;
+    QPainter painter(pbxDrelk);
+    painter.drawImage(clip.topLeft(), DeviceBuffer, clip);
+}
+
+void TFormDrelk::tmrTickTimerEvent() {
+    Guarded([&] { tmrTickTimer(*Game); });
+}
+
+void TFormDrelk::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!Shown) {
+        Shown = true;
+        // The About box opens over the window once the window is on the screen.
+        QTimer::singleShot(0, this, [this] { FormShow(); });
+    }
+}
+
+void TFormDrelk::FormShow() {
+    if (CreateDone && GetShowSplash()) {
+        ShowAboutDialog();
+    }
+}
+
+void TFormDrelk::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        RealizeLibraryPalette();
+    }
+}
+
+void TFormDrelk::keyPressEvent(QKeyEvent* event) {
+    CheckCapsLock();
+    QWidget::keyPressEvent(event);
+}
+
+void TFormDrelk::keyReleaseEvent(QKeyEvent* event) {
+    // X switches Caps Lock off when the key is let go, not when it goes down.
+    if (event->key() == Qt::Key_CapsLock) {
+        CheckCapsLock();
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+void TFormDrelk::closeEvent(QCloseEvent* event) {
+    Closing = true;
+    QWidget::closeEvent(event);
+}
+
+QString TFormDrelk::PlayerName(int player) const {
+    if (BoardView == nullptr) {
+        return {};
+    }
+    return QString::fromStdU16String(BoardView->PlayerName[player]);
+}

@@ -1,0 +1,10 @@
+// main: the drelk program.
+#include "app/startup.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral("drelk"));
+    return RunDrelk();
+}

@@ -1,0 +1,19 @@
+// The program's entry: module start-ups, the display check, one copy only, the required file,
+// the two long-lived windows and the event loop.
+#pragma once
+
+#include <QString>
+
+#include <string>
+
+// Asks the screen model for its depth. A monochrome screen is refused; a 16-colour screen is
+// accepted only when the user says so; any other depth goes on without a message.
+bool CheckDisplay();
+// Every file the program cannot run without, looked for in ProgramPath; the first missing one
+// is reported with its full path and ends the check.
+bool CheckRequiredFiles();
+// The text shown when a required file is missing.
+QString MissingFileMessage(const std::string& fullName);
+
+// Runs the program; the QApplication must exist. Returns the process's exit code.
+int RunDrelk();

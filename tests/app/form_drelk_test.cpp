@@ -1,0 +1,450 @@
+// Tests of the game window: settings, sound switch, clicks on targets and title, commands, repaint.
+#include "app/dlg_about.h"
+#include "app/dlg_players.h"
+#include "app/form_drelk.h"
+#include "app/kiv_button_widget.h"
+#include "app/view/board_view.h"
+#include "app_test_support.h"
+#include "foundation/paths.h"
+#include "game/board.h"
+#include "game/moves.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+using apptest::TModalDriver;
+using apptest::TSettingsFolder;
+
+namespace {
+
+struct Committed {
+    int Mover;
+    int Distance;
+};
+
+void WriteSettings(const QString& file, const QByteArray& text) {
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+
+QByteArray ReadFile(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return f.readAll();
+}
+
+QImage PanelOf(const TFormDrelk& form) {
+    return form.DeviceImage().copy(218, 40, 225, 56);
+}
+
+} // namespace
+
+class FormDrelkTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TSettingsFolder> Folder;
+    std::unique_ptr<TFormDrelk> Form;
+    std::vector<Committed> Moves;
+
+    // A window over the given settings file text (none when empty), with the timer stopped so
+    // that the test alone moves the game.
+    TFormDrelk& MakeForm(const QByteArray& settings = {}) {
+        if (!settings.isEmpty()) {
+            WriteSettings(Folder->SettingsFile(), settings);
+        }
+        Form = std::make_unique<TFormDrelk>();
+        // Made after the window, as the program does: it reads the start-up switch.
+        delete DlgAbout;
+        DlgAbout = new TDlgAbout();
+        Form->tmrTick->stop();
+        Moves.clear();
+        Form->State().Hooks.MoveCommitted = [this](const TGameState&, int mover, int distance) {
+            Moves.push_back({mover, distance});
+        };
+        return *Form;
+    }
+
+private slots:
+    void init() {
+        Folder = std::make_unique<TSettingsFolder>();
+        ProgramPath = std::string(DRELK_RUNTIME_DIR) + "/";
+        SoundPath.clear();
+        StartupFailed = false;
+    }
+
+    void cleanup() {
+        Form.reset();
+        delete DlgAbout;
+        DlgAbout = nullptr;
+        Folder.reset();
+    }
+
+    void defaultsWithoutSettingsFile() {
+        TFormDrelk& form = MakeForm();
+        QVERIFY(form.Created());
+        QVERIFY(!StartupFailed);
+        QCOMPARE(form.PlayerName(1), QStringLiteral("Player 1"));
+        QCOMPARE(form.PlayerName(2), QStringLiteral("Player 2"));
+        QCOMPARE(form.State().Level[1], 0);
+        QCOMPARE(form.State().Level[2], 1);
+        QCOMPARE(MaxPly, 6);
+        QVERIFY(form.SoundOn());
+        QVERIFY(form.cmdSound->Checked());
+        QCOMPARE(form.cmdSound->Hint(),
+                 QStringLiteral("Sound is now on. Click button to turn it off."));
+        QCOMPARE(form.cmdNewGame->Hint(), QStringLiteral("Abandon this game, start a new one"));
+        QCOMPARE(form.windowTitle(), QStringLiteral("Drelk"));
+        QCOMPARE(form.size(), QSize(492, 433));
+        QCOMPARE(form.lblVersion->text(), QStringLiteral("V1.7.5.1 (2011-06-27)"));
+
+        // The About box opens once the window is shown.
+        TModalDriver driver;
+        driver.When<TDlgAbout>([](TDlgAbout* d) { d->cmdOK->click(); });
+        form.show();
+        QTRY_VERIFY_WITH_TIMEOUT(driver.Acted, 5000);
+        QVERIFY2(driver.Failure.isEmpty(), qPrintable(driver.Failure));
+    }
+
+    void soundOffSettingAndClick() {
+        TFormDrelk& form = MakeForm("[Options]\nSound On=0\nShowSplash=0\n");
+        QVERIFY(!form.SoundOn());
+        QVERIFY(!form.cmdSound->Checked());
+        QCOMPARE(form.cmdSound->Hint(), QStringLiteral("Toggle sound effects"));
+        form.PlaySoundEffect("gong");
+        QVERIFY(form.LastSoundFile().isEmpty());
+
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTest::mouseClick(form.cmdSound, Qt::LeftButton, {}, QPoint(10, 10));
+        QVERIFY(form.SoundOn());
+        QVERIFY(form.cmdSound->Checked());
+        QCOMPARE(form.cmdSound->Hint(),
+                 QStringLiteral("Sound is now on. Click button to turn it off."));
+        Form.reset();
+        QCOMPARE(
+            QString::fromStdString(IniReadString("Options", "Sound On", "", SettingsFileName())),
+            QStringLiteral("1"));
+    }
+
+    void soundPlaysFromTheSoundFolderOnlyWhenOn() {
+        SoundPath = std::string(DRELK_RUNTIME_DIR) + "/wav/";
+        TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\n");
+        form.PlaySoundEffect("nosuch");
+        QVERIFY(form.LastSoundFile().isEmpty());
+        form.PlaySoundEffect("gong");
+        QCOMPARE(form.LastSoundFile(), QString::fromStdString(SoundPath + "gong.wav"));
+        form.SetSound(false);
+        form.PlaySoundEffect("ouch");
+        QVERIFY(form.LastSoundFile().endsWith(QStringLiteral("gong.wav")));
+    }
+
+    void levelConversions_data() {
+        QTest::addColumn<QByteArray>("maxPly");
+        QTest::addColumn<QByteArray>("auto1");
+        QTest::addColumn<QByteArray>("auto2");
+        QTest::addColumn<int>("wantMax");
+        QTest::addColumn<int>("want1");
+        QTest::addColumn<int>("want2");
+        QTest::newRow("cap lowers a level")
+            << QByteArray("3") << QByteArray("0") << QByteArray("5") << 3 << 0 << 3;
+        QTest::newRow("300 keeps 44, capped at 10")
+            << QByteArray("300") << QByteArray("0") << QByteArray("1") << 10 << 0 << 1;
+        QTest::newRow("-1 is 255, lowered to the cap")
+            << QByteArray("6") << QByteArray("-1") << QByteArray("1") << 6 << 6 << 1;
+        QTest::newRow("10 allowed")
+            << QByteArray("10") << QByteArray("9") << QByteArray("10") << 10 << 9 << 10;
+        QTest::newRow("cap 0 makes both human")
+            << QByteArray("0") << QByteArray("2") << QByteArray("1") << 0 << 0 << 0;
+    }
+
+    void levelConversions() {
+        QFETCH(QByteArray, maxPly);
+        QFETCH(QByteArray, auto1);
+        QFETCH(QByteArray, auto2);
+        QFETCH(int, wantMax);
+        QFETCH(int, want1);
+        QFETCH(int, want2);
+        TFormDrelk& form = MakeForm("[Options]\nMaxPly=" + maxPly + "\nAutolevel 1=" + auto1 +
+                                    "\nAutolevel 2=" + auto2 + "\nShowSplash=0\n");
+        QVERIFY(form.Created());
+        QCOMPARE(int(MaxPly), wantMax);
+        QCOMPARE(int(form.State().Level[1]), want1);
+        QCOMPARE(int(form.State().Level[2]), want2);
+    }
+
+    void settingThatIsNoNumberFailsTheStartUp_data() {
+        QTest::addColumn<QByteArray>("key");
+        QTest::newRow("MaxPly") << QByteArray("MaxPly");
+        QTest::newRow("Autolevel 1") << QByteArray("Autolevel 1");
+        QTest::newRow("Autolevel 2") << QByteArray("Autolevel 2");
+    }
+
+    void settingThatIsNoNumberFailsTheStartUp() {
+        QFETCH(QByteArray, key);
+        const QByteArray settings = "[Options]\nSound On=1\n" + key + "=lots\nShowSplash=0\n";
+        QString message;
+        TModalDriver driver;
+        driver.When<QMessageBox>([&](QMessageBox* box) {
+            message = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        TFormDrelk& form = MakeForm(settings);
+        QVERIFY(driver.Acted);
+        QVERIFY(StartupFailed);
+        QVERIFY(!form.Created());
+        QCOMPARE(message, QStringLiteral("Drelk encountered a problem on start-up: \"lots\" is "
+                                         "not a valid integer value"));
+        // Half-read settings are not written back over the file.
+        Form.reset();
+        QCOMPARE(ReadFile(Folder->SettingsFile()), settings);
+    }
+
+    void pressInTargetCellCommitsItsDistance_data() {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<int>("dx");
+        QTest::addColumn<int>("dy");
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::addColumn<bool>("commits");
+        QTest::newRow("1 top-left, left") << 1 << 0 << 0 << Qt::LeftButton << true;
+        QTest::newRow("1 bottom-right, right") << 1 << 34 << 34 << Qt::RightButton << true;
+        QTest::newRow("2 top-left, middle") << 2 << 0 << 0 << Qt::MiddleButton << true;
+        QTest::newRow("2 bottom-right, right") << 2 << 34 << 34 << Qt::RightButton << true;
+        QTest::newRow("2 beyond the right edge") << 2 << 35 << 10 << Qt::LeftButton << false;
+        QTest::newRow("1 beyond the bottom edge") << 1 << 10 << 35 << Qt::LeftButton << false;
+        QTest::newRow("1 left of the cell") << 1 << -1 << 10 << Qt::LeftButton << false;
+    }
+
+    void pressInTargetCellCommitsItsDistance() {
+        QFETCH(int, target);
+        QFETCH(int, dx);
+        QFETCH(int, dy);
+        QFETCH(Qt::MouseButton, button);
+        QFETCH(bool, commits);
+        TFormDrelk& form = MakeForm("[Options]\nAutolevel 1=0\nAutolevel 2=0\nShowSplash=0\n");
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        TGameState& state = form.State();
+        QVERIFY(state.Target[1].X != 0);
+        QVERIFY(state.Target[2].X != 0);
+        const int mover = state.SideToMove;
+        const int distance = state.TargetDistance + target - 1;
+        const TPoint origin = PieceOrigin(state.Target[target]);
+        QTest::mousePress(form.pbxDrelk, button, {}, QPoint(origin.X + dx, origin.Y + dy));
+        if (commits) {
+            QCOMPARE(Moves.size(), size_t(1));
+            QCOMPARE(Moves[0].Mover, mover);
+            QCOMPARE(Moves[0].Distance, distance);
+        } else {
+            QCOMPARE(Moves.size(), size_t(0));
+        }
+    }
+
+    void pressWhileTheComputerChoosesIsIgnored() {
+        TFormDrelk& form = MakeForm("[Options]\nAutolevel 1=0\nAutolevel 2=0\nShowSplash=0\n");
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        TGameState& state = form.State();
+        const TPoint origin = PieceOrigin(state.Target[1]);
+        const QPoint inside(origin.X + 5, origin.Y + 5);
+        // The press arrives while the search lets the event loop run.
+        bool choosingSeen = false;
+        QTimer::singleShot(0, &form, [&] {
+            choosingSeen = form.Choosing();
+            QTest::mousePress(form.pbxDrelk, Qt::LeftButton, {}, inside);
+        });
+        QVERIFY(state.Hooks.ProcessMessages());
+        QVERIFY(choosingSeen);
+        QCOMPARE(Moves.size(), size_t(0));
+        QVERIFY(!form.Choosing());
+        QTest::mousePress(form.pbxDrelk, Qt::LeftButton, {}, inside);
+        QCOMPARE(Moves.size(), size_t(1));
+    }
+
+    void titleRectangleEdges_data() {
+        QTest::addColumn<QPoint>("point");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("top-left corner") << QPoint(14, 6) << true;
+        QTest::newRow("last pixel inside") << QPoint(214, 79) << true;
+        QTest::newRow("right and bottom edge") << QPoint(215, 80) << false;
+        QTest::newRow("right edge") << QPoint(215, 40) << false;
+        QTest::newRow("bottom edge") << QPoint(100, 80) << false;
+        QTest::newRow("left of it") << QPoint(13, 40) << false;
+    }
+
+    void titleRectangleEdges() {
+        QFETCH(QPoint, point);
+        QFETCH(bool, opens);
+        TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\n");
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        TModalDriver driver;
+        driver.When<TDlgAbout>([](TDlgAbout* d) { d->cmdOK->click(); }, 300);
+        QTest::mousePress(form.pbxDrelk, Qt::LeftButton, {}, point);
+        QTest::qWait(400);
+        driver.Stop();
+        QCOMPARE(driver.Acted, opens);
+        QCOMPARE(Moves.size(), size_t(0));
+    }
+
+    void newGameAbandonsTheRunningGame() {
+        TFormDrelk& form = MakeForm("[Options]\nAutolevel 1=0\nAutolevel 2=0\nShowSplash=0\n");
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        TGameState& state = form.State();
+        const TPoint origin = PieceOrigin(state.Target[2]);
+        QTest::mousePress(form.pbxDrelk, Qt::LeftButton, {}, QPoint(origin.X + 3, origin.Y + 3));
+        QCOMPARE(Moves.size(), size_t(1));
+        QVERIFY(state.Playing);
+        const int starter = state.NextStarter;
+        QTest::mouseClick(form.cmdNewGame, Qt::LeftButton, {}, QPoint(20, 20));
+        QVERIFY(!state.Playing);
+        QCOMPARE(int(state.SideToMove), starter);
+        QCOMPARE(state.Pos[1], (TPoint{1, 1}));
+        QCOMPARE(state.Pos[2], (TPoint{8, 1}));
+        QVERIFY(state.Target[1].X != 0);
+    }
+
+    void resetScoresInMidGame() {
+        TFormDrelk& fresh = MakeForm("[Options]\nAutolevel 1=0\nAutolevel 2=0\nShowSplash=0\n");
+        const QImage zeros = PanelOf(fresh);
+        Form.reset();
+        TFormDrelk& form = MakeForm();
+        TGameState& state = form.State();
+        state.Score[1] = 1234;
+        state.Score[2] = 77;
+        form.View()->DrawScorePanel(*form.View()->BoardSurface());
+        form.View()->RefreshBoard();
+        QVERIFY(PanelOf(form) != zeros);
+        state.Level[1] = 0;
+        state.Level[2] = 0;
+        CommitMove(state, state.TargetDistance);
+        const TGameState before = state;
+        QTest::mouseClick(form.cmdReset, Qt::LeftButton, {}, QPoint(20, 10));
+        form.View()->RefreshBoard();
+        QCOMPARE(state.Score[1], 0);
+        QCOMPARE(state.Score[2], 0);
+        QCOMPARE(PanelOf(form), zeros);
+        QCOMPARE(state.Playing, before.Playing);
+        QCOMPARE(state.Pos[1], before.Pos[1]);
+        QCOMPARE(state.Pos[2], before.Pos[2]);
+        QCOMPARE(state.ScriptLen, before.ScriptLen);
+    }
+
+    void onlyWrittenRectanglesAreRepainted() {
+        TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\n");
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCoreApplication::processEvents();
+        QVERIFY(form.PendingRepaint().isEmpty());
+        form.View()->RefreshBoard();
+        QVERIFY(form.PendingRepaint().isEmpty());
+        form.cmdResetClick();
+        form.View()->RefreshBoard();
+        const QRect pending = form.PendingRepaint();
+        QVERIFY(!pending.isEmpty());
+        QVERIFY(QRect(218, 40, 225, 56).contains(pending));
+        QTRY_VERIFY(form.PendingRepaint().isEmpty());
+    }
+
+    void namesConfirmedUnchangedDoNotRedraw() {
+        TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\n");
+        TGameState& state = form.State();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_VERIFY(form.PendingRepaint().isEmpty());
+        state.TimeBase = 0;
+        TModalDriver driver;
+        driver.When<TDlgPlayers>([](TDlgPlayers* d) { d->cmdOK->click(); });
+        form.cmdSetNameClick();
+        QVERIFY2(driver.Failure.isEmpty(), qPrintable(driver.Failure));
+        QVERIFY(form.PendingRepaint().isEmpty());
+        QVERIFY(state.TimeBase != 0);
+    }
+
+    void namesChangedOnlyInLetterCaseRedraw() {
+        TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\n");
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_VERIFY(form.PendingRepaint().isEmpty());
+        TModalDriver driver;
+        driver.When<TDlgPlayers>([](TDlgPlayers* d) {
+            d->txtPlayer1->setText(QStringLiteral("player 1"));
+            d->cmdOK->click();
+        });
+        form.cmdSetNameClick();
+        QVERIFY2(driver.Failure.isEmpty(), qPrintable(driver.Failure));
+        QCOMPARE(form.PlayerName(1), QStringLiteral("player 1"));
+        // The score panel is drawn again and presented at once.
+        QVERIFY(form.PendingRepaint().intersects(QRect(218, 40, 225, 56)));
+    }
+
+    void namesCancelledStillResetTheTimeBase() {
+        TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\n");
+        form.State().TimeBase = 0;
+        TModalDriver driver;
+        driver.When<TDlgPlayers>([](TDlgPlayers* d) {
+            d->txtPlayer1->setText(QStringLiteral("Zed"));
+            d->cmdCancel->click();
+        });
+        form.cmdSetNameClick();
+        QCOMPARE(form.PlayerName(1), QStringLiteral("Player 1"));
+        QVERIFY(form.State().TimeBase != 0);
+    }
+
+    void namesMakingTheSideToMoveAComputerMoveAtOnce_data() {
+        QTest::addColumn<int>("side");
+        QTest::newRow("player 1") << 1;
+        QTest::newRow("player 2") << 2;
+    }
+
+    void namesMakingTheSideToMoveAComputerMoveAtOnce() {
+        QFETCH(int, side);
+        TFormDrelk& form = MakeForm("[Options]\nAutolevel 1=0\nAutolevel 2=0\nShowSplash=0\n");
+        TGameState& state = form.State();
+        state.NextStarter = static_cast<uint8_t>(side);
+        form.cmdNewGameClick();
+        QCOMPARE(int(state.SideToMove), side);
+        QVERIFY(Moves.empty());
+        TModalDriver driver;
+        driver.When<TDlgPlayers>([side](TDlgPlayers* d) {
+            (side == 1 ? d->chkAuto1 : d->chkAuto2)->setChecked(true);
+            d->cmdOK->click();
+        });
+        form.cmdSetNameClick();
+        QVERIFY2(driver.Failure.isEmpty(), qPrintable(driver.Failure));
+        QVERIFY(state.Level[side] > 0);
+        QCOMPARE(Moves.size(), size_t(1));
+        QCOMPARE(Moves[0].Mover, side);
+    }
+
+    void settingsWrittenOnCloseKeepOtherLines() {
+        const QByteArray before = "; kept\n[Other]\nFoo=bar\n\n[Options]\nMaxPly=8\n"
+                                  "ShowSplash=0\nPlayerName 1=Ann\nExtra=x\n";
+        TFormDrelk& form = MakeForm(before);
+        QCOMPARE(form.PlayerName(1), QStringLiteral("Ann"));
+        form.SetSound(false);
+        form.State().Level[1] = 7;
+        Form.reset();
+        const QByteArray after = ReadFile(Folder->SettingsFile());
+        // The written keys follow in the order they are written; nothing else moves.
+        QCOMPARE(after, QByteArray("; kept\n[Other]\nFoo=bar\n\n[Options]\nMaxPly=8\n"
+                                   "ShowSplash=0\nPlayerName 1=Ann\nExtra=x\n"
+                                   "PlayerName 2=Player 2\nSound On=0\nAutolevel 1=7\n"
+                                   "Autolevel 2=1\n"));
+    }
+};
+
+QTEST_MAIN(FormDrelkTest)
+#include "form_drelk_test.moc"
