@@ -14,6 +14,11 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <exception>
 #include <memory>
@@ -21,6 +26,34 @@
 namespace {
 
 const char* const kRequiredFiles[] = {"drelk.px8"};
+
+int SignalPipe[2] = {-1, -1};
+
+void OnTerminationSignal(int) {
+    const char byte = 1;
+    // Only a write is safe here; the event loop reads it and closes the window.
+    [[maybe_unused]] const ssize_t n = ::write(SignalPipe[0], &byte, 1);
+}
+
+// SIGTERM (the session ending) and SIGINT close the window as its close button does, so the
+// settings are saved.
+void CloseOnTerminationSignals(QWidget& window) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, SignalPipe) != 0) {
+        return;
+    }
+    auto* notifier = new QSocketNotifier(SignalPipe[1], QSocketNotifier::Read, &window);
+    QObject::connect(notifier, &QSocketNotifier::activated, &window, [] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t n = ::read(SignalPipe[1], &byte, 1);
+        QApplication::closeAllWindows();
+    });
+    struct sigaction action {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
 
 } // namespace
 
@@ -106,6 +139,7 @@ int RunDrelk() {
             const QRect area = screen->availableGeometry();
             form->move(area.center() - QPoint(form->width() / 2, form->height() / 2));
         }
+        CloseOnTerminationSignals(*form);
         form->show();
         result = QApplication::exec();
     }
