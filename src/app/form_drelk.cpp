@@ -66,7 +66,7 @@ TPaintBox::TPaintBox(TFormDrelk& form, QWidget* parent) : QWidget(parent), Form(
 }
 
 void TPaintBox::paintEvent(QPaintEvent* event) {
-    Form.pbxDrelkPaint(event->rect());
+    Form.pbxDrelkPaint(event->region());
 }
 
 void TPaintBox::mousePressEvent(QMouseEvent* event) {
@@ -528,13 +528,17 @@ void TFormDrelk::pbxDrelkMouseMove(QPoint point) {
     }
 }
 
-void TFormDrelk::pbxDrelkPaint(const QRect& clip) {
+void TFormDrelk::pbxDrelkPaint(const QRegion& clip) {
+    const QRegion area = clip.intersected(QRect(0, 0, ClientWidth, ClientHeight));
+    // Qt hands over a region of several rectangles; presenting their bounding box instead
+    // would copy all that lies between them on every tick.
     if (BoardView != nullptr && BoardView->BoardSurface() != nullptr) {
-        const QRect c = clip.intersected(QRect(0, 0, ClientWidth, ClientHeight));
         Painting = true;
         try {
-            BoardView->BoardSurface()->Invalidate(
-                {c.left(), c.top(), c.left() + c.width(), c.top() + c.height()});
+            for (const QRect& c : area) {
+                BoardView->BoardSurface()->Invalidate(
+                    {c.left(), c.top(), c.left() + c.width(), c.top() + c.height()});
+            }
             BoardView->RefreshBoard();
         } catch (const std::exception&) {
             // A message box from inside a paint would be painted over and over; what is in the
@@ -542,9 +546,12 @@ void TFormDrelk::pbxDrelkPaint(const QRect& clip) {
         }
         Painting = false;
     }
-    Pending -= clip;
+    // Qt leaves out of the region what the buttons cover; those parts wait for nothing.
+    Pending -= clip.boundingRect();
     QPainter painter(pbxDrelk);
-    painter.drawImage(clip.topLeft(), DeviceBuffer, clip);
+    for (const QRect& c : area) {
+        painter.drawImage(c.topLeft(), DeviceBuffer, c);
+    }
 }
 
 void TFormDrelk::tmrTickTimerEvent() {

@@ -108,7 +108,7 @@ public:
     // Mouse input of the paint box, in its coordinates.
     void pbxDrelkMouseDown(QPoint point);
     void pbxDrelkMouseMove(QPoint point);
-    void pbxDrelkPaint(const QRect& clip);
+    void pbxDrelkPaint(const QRegion& clip);
 
     void tmrTickTimerEvent();
 
