@@ -33,6 +33,7 @@
 #include <QSoundEffect>
 #include <QUrl>
 
+#include <cstring>
 #include <exception>
 
 uint8_t MaxPly = 0;
@@ -96,11 +97,15 @@ TFormDrelk::TFormDrelk(QWidget* parent)
     Device = std::make_unique<TDeviceContext>(reinterpret_cast<uint32_t*>(DeviceBuffer.bits()),
                                               DeviceBuffer.width(), DeviceBuffer.height(),
                                               static_cast<int32_t>(DeviceBuffer.bytesPerLine()));
+    // Nothing has been shown yet: no pixel of the device matches this.
+    ShownBuffer = QImage(ClientWidth, ClientHeight, QImage::Format_RGB32);
+    ShownBuffer.fill(0u);
     // A write made while the paint box is painting is drawn by that paint; any other is
-    // scheduled, so that only what the board changed is ever repainted.
+    // scheduled, so that only what the board changed is ever repainted. The board redraws
+    // some places on every tick with the same pixels; those cost no repaint.
     Device->SetWriteListener([this](const TRect& r) {
         const QRect written(r.Left, r.Top, RectWidth(r), RectHeight(r));
-        if (Painting) {
+        if (Painting || !DiffersFromShown(written)) {
             return;
         }
         Pending += written;
@@ -551,7 +556,24 @@ void TFormDrelk::pbxDrelkPaint(const QRegion& clip) {
     QPainter painter(pbxDrelk);
     for (const QRect& c : area) {
         painter.drawImage(c.topLeft(), DeviceBuffer, c);
+        for (int y = c.top(); y <= c.bottom(); ++y) {
+            std::memcpy(ShownBuffer.scanLine(y) + c.left() * 4,
+                        DeviceBuffer.constScanLine(y) + c.left() * 4,
+                        static_cast<size_t>(c.width()) * 4);
+        }
     }
+}
+
+bool TFormDrelk::DiffersFromShown(const QRect& rect) const {
+    const QRect r = rect.intersected(QRect(0, 0, ClientWidth, ClientHeight));
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        if (std::memcmp(ShownBuffer.constScanLine(y) + r.left() * 4,
+                        DeviceBuffer.constScanLine(y) + r.left() * 4,
+                        static_cast<size_t>(r.width()) * 4) != 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void TFormDrelk::tmrTickTimerEvent() {

@@ -129,6 +129,7 @@ private:
     void ConnectHooks();
     void ShowAboutDialog();
     bool InTargetCell(int target, QPoint point) const;
+    bool DiffersFromShown(const QRect& rect) const;
     bool ProcessMessagesDuringSearch();
     // Runs a step of the game; an error is shown as the toolkit shows any unhandled error.
     template <typename F>
@@ -138,6 +139,8 @@ private:
     std::unique_ptr<TPX8Library> Library;
     std::unique_ptr<TBoardView> BoardView;
     QImage DeviceBuffer;
+    // What the paint box has last been given of the device buffer.
+    QImage ShownBuffer;
     std::unique_ptr<TDeviceContext> Device;
     QRegion Pending;
     bool Painting = false;

@@ -350,8 +350,13 @@ private slots:
         QVERIFY(form.PendingRepaint().isEmpty());
         form.View()->RefreshBoard();
         QVERIFY(form.PendingRepaint().isEmpty());
+        // Drawn again with the same pixels: nothing to repaint.
         form.cmdResetClick();
-        form.View()->RefreshBoard();
+        QVERIFY(form.PendingRepaint().isEmpty());
+        form.State().Score[2] = 5;
+        form.View()->DrawScorePanel(*form.View()->BoardSurface());
+        QTRY_VERIFY(form.PendingRepaint().isEmpty());
+        form.cmdResetClick();
         const QRect pending = form.PendingRepaint();
         QVERIFY(!pending.isEmpty());
         QVERIFY(QRect(218, 40, 225, 56).contains(pending));
