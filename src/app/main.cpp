@@ -5,6 +5,6 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QGuiApplication::setDesktopFileName(QStringLiteral("drelk"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.pellworth.Drelk"));
     return RunDrelk();
 }
