@@ -13,12 +13,21 @@ fail() { echo "FAIL: $*"; exit 1; }
 "$program" &
 pid=$!
 window=""
-for _ in $(seq 50); do
-    window=$(xdotool search --name '^Drelk$' 2>/dev/null | head -1) && [ -n "$window" ] && break
+for _ in $(seq 200); do
+    window=$(xdotool search --onlyvisible --name '^Drelk$' 2>/dev/null | head -1) && [ -n "$window" ] && break
     sleep 0.1
 done
 [ -n "$window" ] || fail "no window with the caption Drelk"
-xdotool getwindowgeometry "$window" | grep -q 'Geometry: 492x433' || fail "window is not 492x433"
+# The window may be found before it has its final size: give it a few seconds to settle.
+sized=""
+for _ in $(seq 200); do
+    if xdotool getwindowgeometry "$window" 2>/dev/null | grep -q 'Geometry: 492x433'; then
+        sized=yes
+        break
+    fi
+    sleep 0.1
+done
+[ -n "$sized" ] || fail "window is not 492x433: $(xdotool getwindowgeometry "$window" 2>&1)"
 sleep 1
 # The board is on the screen: the window's area holds many colours, not one.
 import -window root "$work/shot.png"
@@ -26,9 +35,9 @@ read -r x y < <(xdotool getwindowgeometry "$window" | sed -n 's/.*Position: \([0
 colours=$(convert "$work/shot.png" -crop "492x433+$x+$y" -format %k info:)
 [ "$colours" -gt 50 ] || fail "the window shows only $colours colours"
 
-before=$(xdotool search --name '^Drelk$' | wc -l)
+before=$(xdotool search --onlyvisible --name '^Drelk$' | wc -l)
 timeout 10 "$program" || fail "the second copy did not end cleanly"
-after=$(xdotool search --name '^Drelk$' | wc -l)
+after=$(xdotool search --onlyvisible --name '^Drelk$' | wc -l)
 [ "$before" = "$after" ] || fail "a second copy made a window"
 kill -0 "$pid" || fail "the first copy ended"
 
