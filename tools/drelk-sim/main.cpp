@@ -14,6 +14,7 @@
 #include "foundation/kiv_exception.h"
 #include "game/random.h"
 #include "game_record.h"
+#include "process_memory.h"
 #include "px8/utf16_text.h"
 #include "render.h"
 #include "rgb_png.h"
@@ -30,9 +31,12 @@ const char* const Usage =
     "      Plays a game record through the engine and prints its transcript, one JSON object\n"
     "      per line. FILE - reads standard input.\n"
     "  drelk-sim play --levels A,B --games N [--seed S] [--record FILE] [--transcript FILE]\n"
+    "                 [--memory-every K]\n"
     "      Computer against computer at levels A and B (1..10) for N games with random boards\n"
     "      and offers, then a summary table. --record writes the games as a record that\n"
-    "      replay reproduces; --transcript writes their transcript.\n"
+    "      replay reproduces; --transcript writes their transcript. --memory-every K prints\n"
+    "      \"memory: game G rss KIB kB\" to standard error after every K-th game, G being the\n"
+    "      games finished and KIB the process's resident memory (VmRSS of /proc/self/status).\n"
     "  drelk-sim render RECORD --tick N [--names NAME1,NAME2] [--library FILE] --out OUT.png\n"
     "      Replays the record with the board drawn as the game window draws it, stops after\n"
     "      tick N and writes the 492 x 433 picture the window would show then. Names default\n"
@@ -117,12 +121,25 @@ int Replay(const std::vector<std::string>& args) {
     return 0;
 }
 
+// One line of --memory-every: the games finished and the resident memory now.
+std::string MemoryReport(uint64_t finished) {
+    std::optional<uint64_t> rss = ResidentKiB();
+    if (!rss) {
+        throw Failure{"drelk-sim: --memory-every: cannot read /proc/self/status"};
+    }
+    char line[80];
+    std::snprintf(line, sizeof line, "memory: game %llu rss %llu kB\n",
+                  static_cast<unsigned long long>(finished), static_cast<unsigned long long>(*rss));
+    return line;
+}
+
 int Play(const std::vector<std::string>& args) {
     std::optional<std::pair<uint8_t, uint8_t>> levels;
     std::optional<uint64_t> games;
     std::optional<uint64_t> seed;
     std::string recordFile;
     std::string transcriptFile;
+    uint64_t memoryEvery = 0;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& option = args[i];
         if (i + 1 >= args.size()) {
@@ -144,6 +161,8 @@ int Play(const std::vector<std::string>& args) {
             recordFile = value;
         } else if (option == "--transcript") {
             transcriptFile = value;
+        } else if (option == "--memory-every") {
+            memoryEvery = ParseNumber<uint64_t>(value, 1, 1000000, "--memory-every");
         } else {
             throw Failure{"drelk-sim: unknown option " + option + " (see --help)"};
         }
@@ -157,13 +176,24 @@ int Play(const std::vector<std::string>& args) {
     SeedRandom(*seed);
 
     std::string transcript;
-    SimDriver driver([&transcript, &transcriptFile](const nlohmann::ordered_json& line) {
+    uint64_t finished = 0;
+    SimDriver driver([&](const nlohmann::ordered_json& line) {
         if (!transcriptFile.empty()) {
             transcript += line.dump();
             transcript += '\n';
         }
+        if (memoryEvery != 0 && line.at("event") == "gameOver" && ++finished % memoryEvery == 0) {
+            std::fputs(MemoryReport(finished).c_str(), stderr);
+        }
     });
-    GameRecord record = driver.PlayComputers(levels->first, levels->second, *games);
+    if (memoryEvery != 0) {
+        // The first report brings the code it runs into memory; made (and dropped) before the
+        // games, that does not show as growth between the first report and the last.
+        (void)MemoryReport(0);
+    }
+    // Without --record only the game being played is kept, so a long series does not grow.
+    GameRecord record =
+        driver.PlayComputers(levels->first, levels->second, *games, !recordFile.empty());
     if (!recordFile.empty()) {
         WriteFile(recordFile, GameRecordToJson(record).dump(1) + "\n");
     }

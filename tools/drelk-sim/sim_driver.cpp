@@ -264,7 +264,7 @@ void SimDriver::PlayGame(uint64_t index) {
     }
 }
 
-void SimDriver::Run(GameRecord& record, bool live, uint64_t games) {
+void SimDriver::Run(GameRecord& record, bool live, uint64_t games, bool keepGames) {
     record_ = &record;
     live_ = live;
     stats_ = {};
@@ -290,10 +290,12 @@ void SimDriver::Run(GameRecord& record, bool live, uint64_t games) {
     uint64_t ticksRun = 0;
     try {
         for (uint64_t g = 0; g < games; ++g) {
-            if (live) {
+            if (live && keepGames) {
                 record.Games.emplace_back();
+            } else if (live) {
+                record.Games.assign(1, GameRecordEntry{});
             }
-            game_ = &record.Games[g];
+            game_ = &record.Games[live && !keepGames ? 0 : g];
             PlayGame(g);
         }
         ticksRun = tick_;
@@ -313,10 +315,11 @@ void SimDriver::Replay(const GameRecord& record) {
     Run(copy, false, copy.Games.size());
 }
 
-GameRecord SimDriver::PlayComputers(uint8_t level1, uint8_t level2, uint64_t games) {
+GameRecord SimDriver::PlayComputers(uint8_t level1, uint8_t level2, uint64_t games,
+                                    bool keepGames) {
     GameRecord record;
     record.Levels = {level1, level2};
     record.Starter = static_cast<uint8_t>(1 + Random(100) / 50);
-    Run(record, true, games);
+    Run(record, true, games, keepGames);
     return record;
 }

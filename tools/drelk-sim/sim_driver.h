@@ -61,8 +61,10 @@ public:
     void Replay(const GameRecord& record);
 
     // Plays `games` games between two computer levels with random boards and offers from the
-    // program's generator, and returns them as a record that Replay reproduces.
-    GameRecord PlayComputers(uint8_t level1, uint8_t level2, uint64_t games);
+    // program's generator, and returns them as a record that Replay reproduces. Without
+    // keepGames each game's entry is reused by the next, so a long series runs in constant
+    // memory and the record returned holds only the last game.
+    GameRecord PlayComputers(uint8_t level1, uint8_t level2, uint64_t games, bool keepGames = true);
 
     const SeriesStats& Stats() const { return stats_; }
 
@@ -72,7 +74,7 @@ public:
     void StopAfterTick(uint64_t tick) { stopAfter_ = tick; }
 
 private:
-    void Run(GameRecord& record, bool live, uint64_t games);
+    void Run(GameRecord& record, bool live, uint64_t games, bool keepGames = true);
     void InstallHooks();
     void PlayGame(uint64_t index);
     bool GameOver() const;
