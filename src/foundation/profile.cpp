@@ -1,6 +1,8 @@
 // Profile files: parsing the ini layout, and rewriting a file atomically with one value changed.
 #include "foundation/profile.h"
 
+#include "foundation/profile_calls.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -12,7 +14,22 @@
 #include <atomic>
 #include <vector>
 
+namespace profile_detail {
+
+TFileCalls SystemFileCalls() {
+    return TFileCalls{::write, ::fsync, ::rename};
+}
+
+TFileCalls& FileCalls() {
+    static TFileCalls calls = SystemFileCalls();
+    return calls;
+}
+
+} // namespace profile_detail
+
 namespace {
+
+using profile_detail::FileCalls;
 
 struct TLine {
     size_t Start = 0;      // first byte of the line
@@ -202,12 +219,15 @@ TReadResult ReadSettingsFile(const std::string& fileName, std::string& text, str
 
 bool WriteAll(int fd, std::string_view data) {
     while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
+        const ssize_t n = FileCalls().Write(fd, data.data(), data.size());
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
             }
             return false;
+        }
+        if (n == 0) {
+            return false; // no progress: retrying would spin for ever
         }
         data.remove_prefix(static_cast<size_t>(n));
     }
@@ -244,10 +264,10 @@ bool ReplaceFile(const std::string& target, std::string_view text, const struct 
     if (ok && existing != nullptr) {
         ok = ::fchmod(fd.Get(), existing->st_mode & 07777) == 0;
     }
-    ok = ok && ::fsync(fd.Get()) == 0;
+    ok = ok && FileCalls().Fsync(fd.Get()) == 0;
     ok = ::close(fd.Release()) == 0 && ok;
     if (ok) {
-        ok = ::rename(temporary.c_str(), target.c_str()) == 0;
+        ok = FileCalls().Rename(temporary.c_str(), target.c_str()) == 0;
     }
     if (!ok) {
         ::unlink(temporary.c_str());
@@ -256,7 +276,7 @@ bool ReplaceFile(const std::string& target, std::string_view text, const struct 
     // Make the rename itself durable; a failure here no longer endangers either file.
     TFd folder(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.Get() >= 0) {
-        ::fsync(folder.Get());
+        FileCalls().Fsync(folder.Get());
     }
     return true;
 }

@@ -11,9 +11,11 @@
 
 class TTempFolder {
 public:
-    TTempFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "drelk-test-XXXXXX").string();
+    // In parent when given, else in the system's temporary folder.
+    explicit TTempFolder(const std::filesystem::path& parent = {}) {
+        std::string pattern = ((parent.empty() ? std::filesystem::temp_directory_path() : parent) /
+                               "drelk-test-XXXXXX")
+                                  .string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             ADD_FAILURE() << "cannot make a temporary folder";
         }
