@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -160,8 +163,10 @@ void SleepMicroseconds(long us) {
 }
 
 // A child process writes the two contents in turn until it is killed; the file must then hold
-// one of them whole. Half the trials skip fsync, which makes a write short enough for the kill
-// to fall anywhere in it; the other half keep it, as the program does.
+// one of them whole. Half the trials skip fsync, so that the kill falls anywhere in the
+// writer's other steps as often as in the wait for the disk; the other half keep it, as the
+// program does. The delay is drawn from up to three writes' time, measured first, so that the
+// kill lands inside a write on a fast or a slow (sanitized, loaded) machine alike.
 TEST(ProfileFaults, AWriterKilledAtAnyMomentLeavesOldOrNewWhole) {
     const size_t trials = CountFromEnvironment("DRELK_PROFILE_KILL_TRIALS", 1000);
     TTempFolder folder;
@@ -174,6 +179,22 @@ TEST(ProfileFaults, AWriterKilledAtAnyMomentLeavesOldOrNewWhole) {
         old += line;
         fresh += line;
     }
+    auto microsecondsPerWrite = [&](bool withFsync) {
+        std::optional<TFileCallsScope> scope;
+        if (!withFsync) {
+            scope.emplace(CallsWithoutFsync());
+        }
+        WriteWholeFile(ini, old);
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 20; ++i) {
+            WritePrivateProfileString("Options", "PlayerName 1", i % 2 == 0 ? "Bea" : "Ann", ini);
+        }
+        const auto spent = std::chrono::steady_clock::now() - start;
+        return std::max<long>(
+            1, static_cast<long>(
+                   std::chrono::duration_cast<std::chrono::microseconds>(spent).count() / 20));
+    };
+    const long writeTime[2] = {microsecondsPerWrite(false), microsecondsPerWrite(true)};
     TRandom rng(0xC0FFEE);
     size_t sawOld = 0;
     size_t sawNew = 0;
@@ -192,14 +213,15 @@ TEST(ProfileFaults, AWriterKilledAtAnyMomentLeavesOldOrNewWhole) {
             if (!withFsync) {
                 profile_detail::FileCalls() = CallsWithoutFsync();
             }
-            const char go = 1;
-            if (::write(ready[1], &go, 1) != 1) {
-                ::_exit(3);
-            }
             for (unsigned i = 0;; ++i) {
                 if (!WritePrivateProfileString("Options", "PlayerName 1",
                                                i % 2 == 0 ? "Bea" : "Ann", ini)) {
                     ::_exit(2);
+                }
+                // The first write is slowed by the fork's copying; the clock starts after it.
+                const char go = 1;
+                if (i == 0 && ::write(ready[1], &go, 1) != 1) {
+                    ::_exit(3);
                 }
             }
         }
@@ -207,7 +229,7 @@ TEST(ProfileFaults, AWriterKilledAtAnyMomentLeavesOldOrNewWhole) {
         char go = 0;
         ASSERT_EQ(::read(ready[0], &go, 1), 1);
         ::close(ready[0]);
-        SleepMicroseconds(static_cast<long>(rng.Below(withFsync ? 15000 : 2000)));
+        SleepMicroseconds(static_cast<long>(rng.Below(3 * writeTime[withFsync ? 1 : 0])));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -230,8 +252,9 @@ TEST(ProfileFaults, AWriterKilledAtAnyMomentLeavesOldOrNewWhole) {
     }
     EXPECT_GT(sawOld, 0u);
     EXPECT_GT(sawNew, 0u);
-    std::printf("%zu trials: %zu old, %zu new, %zu killed between temporary file and rename\n",
-                trials, sawOld, sawNew, leftovers);
+    std::printf("%zu trials (%ld and %ld us a write without and with fsync): %zu old, %zu new, "
+                "%zu killed between temporary file and rename\n",
+                trials, writeTime[0], writeTime[1], sawOld, sawNew, leftovers);
 }
 
 // ---- Files no settings writer would make ----------------------------------------------------
