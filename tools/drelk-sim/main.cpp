@@ -37,6 +37,7 @@ const char* const Usage =
     "      replay reproduces; --transcript writes their transcript. --memory-every K prints\n"
     "      \"memory: game G rss KIB kB\" to standard error after every K-th game, G being the\n"
     "      games finished and KIB the process's resident memory (VmRSS of /proc/self/status).\n"
+    "      A game still running after 20000 ticks stops the series with exit status 1.\n"
     "  drelk-sim render RECORD --tick N [--names NAME1,NAME2] [--library FILE] --out OUT.png\n"
     "      Replays the record with the board drawn as the game window draws it, stops after\n"
     "      tick N and writes the 492 x 433 picture the window would show then. Names default\n"
@@ -202,6 +203,18 @@ int Play(const std::vector<std::string>& args) {
     }
     std::printf("seed %llu\n%s", static_cast<unsigned long long>(*seed),
                 FormatSeriesSummary(driver.Stats(), levels->first, levels->second).c_str());
+    // A game that never ends stops the series; the record written above replays it.
+    if (driver.Stats().Games < *games) {
+        std::fflush(stdout);
+        std::fprintf(stderr,
+                     "drelk-sim: game %llu did not end within %llu ticks; the series stopped after "
+                     "%llu of %llu games\n",
+                     static_cast<unsigned long long>(driver.Stats().Games + 1),
+                     static_cast<unsigned long long>(GameTickLimit),
+                     static_cast<unsigned long long>(driver.Stats().Games),
+                     static_cast<unsigned long long>(*games));
+        return 1;
+    }
     return 0;
 }
 
