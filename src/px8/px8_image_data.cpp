@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <utility>
+#include <vector>
 
 TPX8ImageData::TPX8ImageData() : DamageList(std::make_unique<TDamageList>()) {}
 
@@ -118,6 +119,23 @@ void TPX8ImageData::DrawHLine(TPoint point, int32_t length, uint8_t colour) {
     FillRect({point.X, point.Y, point.X + length, point.Y + 1}, colour);
 }
 
+namespace {
+
+// One row of a keyed copy between different surfaces, which the compiler may vectorise;
+// returns whether a destination pixel changed.
+bool KeyedRow(uint8_t* __restrict to, const uint8_t* __restrict from, std::size_t w, uint8_t key) {
+    uint8_t difference = 0;
+    for (std::size_t i = 0; i < w; ++i) {
+        const uint8_t v = from[i];
+        const uint8_t now = v != key ? v : to[i];
+        difference |= static_cast<uint8_t>(now ^ to[i]);
+        to[i] = now;
+    }
+    return difference != 0;
+}
+
+} // namespace
+
 void TPX8ImageData::Blit(TPoint destPoint, TPX8ImageData& source, const TRect& sourceRect) {
     TRect s = sourceRect;
     TPoint p = destPoint;
@@ -156,6 +174,12 @@ void TPX8ImageData::Blit(TPoint destPoint, TPX8ImageData& source, const TRect& s
     const uint8_t key = source.TransparentIndex;
     // Whole rows without padding lie back to back in a band, so a run of them is one block.
     const bool whole = !keyed && w == source.Stride && w == Stride;
+    const bool separate = &source != this;
+    std::vector<uint8_t> row;
+    // Rows that already hold what they are given are left out of the damage: a piece drawn
+    // again where it stands every tick then costs no presenting. Whole-band copies are
+    // taken as changed rather than compared first.
+    bool changed = whole;
     for (;;) {
         const int32_t chunk = std::min({remaining, sourceLeft, destLeft});
         if (whole) {
@@ -167,12 +191,15 @@ void TPX8ImageData::Blit(TPoint destPoint, TPX8ImageData& source, const TRect& s
                 const uint8_t* from = sp - k * sourceStride;
                 uint8_t* to = dp - k * destStride;
                 if (keyed) {
-                    for (std::size_t i = 0; i < w; ++i) {
-                        const uint8_t v = from[i];
-                        to[i] = v != key ? v : to[i];
+                    if (!separate) {
+                        // Within one surface the rows may overlap: copy the source row aside.
+                        row.assign(from, from + w);
+                        from = row.data();
                     }
-                } else {
+                    changed = KeyedRow(to, from, w, key) || changed;
+                } else if (std::memcmp(to, from, w) != 0) {
                     std::memmove(to, from, w);
+                    changed = true;
                 }
             }
         }
@@ -203,7 +230,9 @@ void TPX8ImageData::Blit(TPoint destPoint, TPX8ImageData& source, const TRect& s
     }
     source.UnlockSegment(s.Left, s.Bottom - 1);
     UnlockSegment(d.Left, d.Bottom - 1);
-    Invalidate(d);
+    if (changed) {
+        Invalidate(d);
+    }
 }
 
 void TPX8ImageData::Invalidate(const TRect& rect) {

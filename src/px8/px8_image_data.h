@@ -39,7 +39,9 @@ public:
     void FillRect(const TRect& rect, uint8_t colour);
     void DrawHLine(TPoint point, int32_t length, uint8_t colour);
     // Copies sourceRect of source so that its top-left lands on destPoint, leaving destination
-    // pixels under the source's transparent index alone when the source has one.
+    // pixels under the source's transparent index alone when the source has one. The
+    // destination is damaged only when a pixel of it changed (a copy of whole band rows
+    // always counts as a change).
     void Blit(TPoint destPoint, TPX8ImageData& source, const TRect& sourceRect);
 
     void Invalidate(const TRect& rect);

@@ -226,6 +226,70 @@ TEST(Surface, BlitHonoursTheSourceKey) {
     }
 }
 
+TEST(Surface, BlitDamagesOnlyWhenAPixelChanges) {
+    struct TCase {
+        const char* Name;
+        bool Keyed;
+        bool ChangeOne; // one destination pixel differs from what the blit writes there
+        bool Damaged;
+    };
+    const TCase cases[] = {
+        {"opaque, same pixels", false, false, false},
+        {"opaque, one pixel differs", false, true, true},
+        {"keyed, same pixels", true, false, false},
+        {"keyed, one pixel differs", true, true, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSurface source(8, 6, c.Keyed, 7);
+        source.Pattern();
+        source.Data->FillRect({2, 2, 5, 5}, 7);
+        TSurface dest(20, 20);
+        dest.Data->Blit({4, 3}, *source.Data, source.Data->GetBounds());
+        dest.Data->ClearDamage();
+        if (c.ChangeOne) {
+            // The last pixel of the last row: a comparison that stops early misses it.
+            dest.Set(4 + 7, 3 + 5, 250);
+        }
+        dest.Data->Blit({4, 3}, *source.Data, source.Data->GetBounds());
+        EXPECT_EQ(dest.At(4 + 7, 3 + 5), PatternAt(7, 5));
+        if (c.Damaged) {
+            EXPECT_EQ(dest.Damage(), (std::vector<TRect>{{4, 3, 12, 9}}));
+        } else {
+            EXPECT_TRUE(dest.Damage().empty());
+        }
+    }
+}
+
+// Under the key the destination shows through: a changed pixel there is the destination's own
+// and the blit leaves it, so it makes no damage either.
+TEST(Surface, KeyedBlitOverAChangedPixelUnderTheKeyMakesNoDamage) {
+    TSurface source(8, 6, true, 7);
+    source.Pattern();
+    source.Data->FillRect({2, 2, 5, 5}, 7);
+    TSurface dest(20, 20);
+    dest.Data->Blit({4, 3}, *source.Data, source.Data->GetBounds());
+    dest.Set(4 + 3, 3 + 3, 250);
+    dest.Data->ClearDamage();
+    dest.Data->Blit({4, 3}, *source.Data, source.Data->GetBounds());
+    EXPECT_EQ(dest.At(4 + 3, 3 + 3), 250);
+    EXPECT_TRUE(dest.Damage().empty());
+}
+
+// A keyed copy of a surface onto itself, one pixel to the right: every pixel comes from the
+// picture as it was, not from pixels the same copy has just written.
+TEST(Surface, KeyedBlitOntoItselfReadsTheOriginalRow) {
+    TSurface s(40, 3, true, 7);
+    s.Pattern();
+    s.Data->Blit({1, 0}, *s.Data, {0, 0, 39, 3});
+    for (int32_t y = 0; y < 3; ++y) {
+        for (int32_t x = 1; x < 40; ++x) {
+            const uint8_t from = PatternAt(x - 1, y);
+            EXPECT_EQ(s.At(x, y), from == 7 ? PatternAt(x, y) : from) << x << "," << y;
+        }
+    }
+}
+
 TEST(Surface, BlitAcrossBandsMatchesPixelForPixel) {
     // Both surfaces have several bands with different boundaries.
     TSurface source(300, 400); // bands of 200 rows
