@@ -55,6 +55,13 @@ int32_t Elapsed(const TGameState& state, uint32_t now) {
     return static_cast<int32_t>(now - static_cast<uint32_t>(state.TimeBase));
 }
 
+// Moves TimeBase on along the same wrapping counter: after 24.8 days of uptime it passes the
+// largest int32_t, where a signed addition would overflow.
+void AdvanceTimeBase(TGameState& state, int milliseconds) {
+    state.TimeBase = static_cast<int32_t>(static_cast<uint32_t>(state.TimeBase) +
+                                          static_cast<uint32_t>(milliseconds));
+}
+
 bool PlayMove(TGameState& state, TimerScriptEvent& e, uint32_t now) {
     int p = e.Player;
     TPoint a = PieceOrigin(e.FromSquare);
@@ -68,7 +75,7 @@ bool PlayMove(TGameState& state, TimerScriptEvent& e, uint32_t now) {
                            a.Y + (b.Y - a.Y) * elapsed / MoveMilliseconds};
     } else {
         state.AnimPixel = b;
-        state.TimeBase += MoveMilliseconds;
+        AdvanceTimeBase(state, MoveMilliseconds);
     }
     MarkSquareDirty(state, e.FromSquare);
     MarkSquareDirty(state, e.ToSquare);
@@ -99,7 +106,7 @@ bool PlayEvent(TGameState& state, TimerScriptEvent& e, uint32_t now) {
         return !player || PlayMove(state, e, now);
     case skPause:
         if (Elapsed(state, now) >= PauseMilliseconds) {
-            state.TimeBase += PauseMilliseconds;
+            AdvanceTimeBase(state, PauseMilliseconds);
             return true;
         }
         return false;

@@ -288,6 +288,25 @@ TEST(Timing, TheClockMayWrapDuringAMove) {
     EXPECT_EQ(ticker.Until([&] { return state.ScriptPos == 1; }), 11);
 }
 
+// The tick count passes the largest int32_t after 24.8 days of uptime and wraps after 49.7;
+// a move and a pause running across either take the ticks they take at any other time.
+TEST(Timing, AMoveAndAPauseAcrossTheCounterLimits) {
+    for (uint32_t start : {1000u, 0x7FFFFF00u, 0xFFFFFF00u}) {
+        HookLog log;
+        log.Now = start;
+        TGameState state = PlainGame();
+        log.Attach(state);
+        AppendMove(state, 2, {8, 4}, {7, 4});
+        AppendPause(state);
+        StartPlayback(state);
+        Ticker ticker{state, log, log.Now, 55};
+        // The move ends at 605 ms, the pause, timed from 600 ms, at 935 ms.
+        EXPECT_EQ(ticker.Until([&] { return state.ScriptPos == 1; }), 11) << start;
+        EXPECT_EQ(ticker.Until([&] { return !state.Playing; }), 17) << start;
+        EXPECT_EQ(state.AnimPixel, PieceOrigin({7, 4})) << start;
+    }
+}
+
 TEST(Timing, AnInactiveWindowHoldsThePlaybackButNotTheRest) {
     HookLog log;
     TGameState state = MoveFrom({1, 1}, {8, 1}, 1, OfferOneTwo, 1, log);
