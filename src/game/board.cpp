@@ -152,6 +152,7 @@ void NewGame(TGameState& state) {
     }
     state.Pos[1] = {1, 1};
     state.Pos[2] = {8, 1};
+    state.ComputerPositionCount = 0;
     state.Facing[1] = 6;
     state.Facing[2] = 6;
     state.SideToMove = state.NextStarter;

@@ -106,6 +106,9 @@ struct TGameState {
     OneBased<bool, 2> PieceDirty;
     uint8_t CaretFrame = 0;
     uint8_t CaretTick = 0;
+    // The positions in which the computer has chosen a move this game (see ComputerMove).
+    std::array<uint16_t, 256> ComputerPositions{};
+    uint16_t ComputerPositionCount = 0;
 
     // Supplied by the owner; not part of the game itself.
     GameHooks Hooks;

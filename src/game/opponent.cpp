@@ -22,10 +22,39 @@ uint8_t OfferFromTargets(const TGameState& state) {
     return flags;
 }
 
-void ComputerMove(TGameState& state) {
-    if (state.SideToMove != 0) {
-        CommitMove(state, ChooseMove(state, state.SideToMove));
+namespace {
+
+// How often the computer has already stood before a move in this position this game, counting
+// this time in.
+int RecordComputerPosition(TGameState& state) {
+    const int p = state.SideToMove;
+    const auto key = static_cast<uint16_t>(
+        (PathIndex(state.Pos[1]) * 64 + PathIndex(state.Pos[2])) * 2 + (p - 1));
+    int seen = 1;
+    for (uint16_t i = 0; i < state.ComputerPositionCount; ++i) {
+        seen += state.ComputerPositions[i] == key ? 1 : 0;
     }
+    if (state.ComputerPositionCount < state.ComputerPositions.size()) {
+        state.ComputerPositions[state.ComputerPositionCount++] = key;
+    }
+    return seen;
+}
+
+} // namespace
+
+void ComputerMove(TGameState& state) {
+    if (state.SideToMove == 0) {
+        return;
+    }
+    const int p = state.SideToMove;
+    int choice = ChooseMove(state, p);
+    // Two computers can carry each other round a loop of positions for ever (each takes the
+    // same distance and a valve brings it back). The third time in the same position the
+    // computer takes the best of the other offered distances instead, which leaves the loop.
+    if (RecordComputerPosition(state) >= 3) {
+        choice = ChooseMove(state, p, choice);
+    }
+    CommitMove(state, choice);
 }
 
 namespace {
@@ -137,7 +166,7 @@ IndexPair ToIndices(const TPositionPair& pair) {
 
 } // namespace
 
-int ChooseMove(TGameState& state, int p) {
+int ChooseMove(TGameState& state, int p, int avoid) {
     // A side without a level still looks one half-move ahead rather than searching unbounded.
     int depth = state.Level[p] > 0 ? state.Level[p] : 1;
     uint8_t flags = OfferFromTargets(state);
@@ -146,6 +175,10 @@ int ChooseMove(TGameState& state, int p) {
     // Two squares before either goal the race is decided by the next offer alone.
     if (state.Pos[2] == TPoint{1, 3} || state.Pos[1] == TPoint{8, 3}) {
         depth = 1;
+    }
+    if (avoid != 0 && (flags & ~(1u << avoid) & 0x0Eu) != 0) {
+        flags = static_cast<uint8_t>(flags & ~(1u << avoid));
+        choice = OfferContains(flags, 2) ? 2 : OfferContains(flags, 1) ? 1 : 3;
     }
     SearchBoard board = MakeSearchBoard(state);
     for (int i = 1; i <= 3; ++i) {

@@ -184,19 +184,17 @@ TEST_F(SimProgram, RecordsDependOnTheSeedAlone) {
     EXPECT_EQ(Outcome(with.Out), Outcome(without.Out));
 }
 
-TEST_F(SimProgram, AGameThatNeverEndsFailsTheSeries) {
-    // With this seed the first game between two level-6 computers settles into a four-move
-    // cycle through the valves (found by trying seeds; a change to the opponent or the
-    // generator may need a new one). The series used to stop there with status 0.
-    fs::path file = dir_ / "stuck.json";
+TEST_F(SimProgram, ComputersLeaveALoopOfPositions) {
+    // With this seed the first game between two level-6 computers used to settle into a
+    // four-move cycle through the valves and run into the tick limit. The computer now leaves
+    // a position it has met twice by another distance, so the series plays all its games.
+    fs::path file = dir_ / "loop.json";
     Result r = Run("play --levels 6,6 --games 3 --seed 8240 --record " + file.string());
-    EXPECT_EQ(r.Status, 1);
-    EXPECT_EQ(r.Err, "drelk-sim: game 1 did not end within 20000 ticks; the series stopped after "
-                     "0 of 3 games\n");
-    EXPECT_NE(r.Out.find("games 0, draws 0"), std::string::npos) << r.Out;
-    // The record holds the game as far as it went, and replays to the same stop.
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Err, "");
+    EXPECT_NE(r.Out.find("games 3,"), std::string::npos) << r.Out;
+    // The record replays to the same ends, with no stop at the tick limit.
     Result replay = Run("replay " + file.string());
     EXPECT_EQ(replay.Status, 0);
-    EXPECT_NE(replay.Out.find("{\"t\":20000,\"event\":\"stop\",\"reason\":\"tick limit\"}"),
-              std::string::npos);
+    EXPECT_EQ(replay.Out.find("tick limit"), std::string::npos);
 }
