@@ -2,6 +2,7 @@
 #include "app/cursor_table.h"
 
 #include <QFile>
+#include <QImageReader>
 #include <QPixmap>
 #include <QTextStream>
 #include <QWidget>
@@ -52,7 +53,11 @@ void TCursorTable::Clear() {
 
 std::optional<QCursor> LoadProgramCursor(int number) {
     const QString picture = QStringLiteral("cursor_%1.png").arg(number);
-    QPixmap pixmap(QStringLiteral(":/cursors/") + picture);
+    // PNG is built into Qt. A reader left to guess the format would first load every image
+    // plug-in to ask it, which costs the start-up several milliseconds.
+    QImageReader reader(QStringLiteral(":/cursors/") + picture, "png");
+    reader.setAutoDetectImageFormat(false);
+    const QPixmap pixmap = QPixmap::fromImage(reader.read());
     if (pixmap.isNull()) {
         return std::nullopt;
     }

@@ -160,13 +160,6 @@ void TFormDrelk::MakeControls() {
     }
     cmdSound->SetToggles(true);
 
-    lblVersion = new QLabel(QStringLiteral("Version"), this);
-    lblVersion->setObjectName(QStringLiteral("lblVersion"));
-    lblVersion->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    lblVersion->setAttribute(Qt::WA_TranslucentBackground);
-    lblVersion->setAttribute(Qt::WA_TransparentForMouseEvents);
-    lblVersion->setGeometry(406, 4, 41, 15);
-
     tmrTick = new QTimer(this);
     tmrTick->setObjectName(QStringLiteral("tmrTick"));
     tmrTick->setTimerType(Qt::PreciseTimer);
@@ -182,13 +175,6 @@ void TFormDrelk::FormCreate() {
                         RealizeLibraryPalette();
                     }
                 });
-        // The label is as wide as its text and keeps its right edge where the form puts it.
-        lblVersion->setText(
-            QStringLiteral("V%1 (%2)")
-                .arg(QString::fromLatin1(kVersionNumber), QString::fromLatin1(kVersionDate)));
-        const int right = lblVersion->geometry().right();
-        lblVersion->adjustSize();
-        lblVersion->move(right + 1 - lblVersion->width(), lblVersion->y());
         LoadCursors();
         Library = std::make_unique<TPX8Library>();
         Library->Open(ProgramPath + "drelk.px8");
@@ -351,10 +337,35 @@ void TFormDrelk::PlaySoundEffect(const std::string& name) {
     effect->play();
 }
 
+QLabel* TFormDrelk::VersionLabel() {
+    if (lblVersion == nullptr) {
+        // Made on first need: its text is the first in the window, and measuring it loads the
+        // fonts, which would otherwise hold up the window's first appearance.
+        lblVersion = new QLabel(this);
+        lblVersion->setObjectName(QStringLiteral("lblVersion"));
+        lblVersion->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        lblVersion->setAttribute(Qt::WA_TranslucentBackground);
+        lblVersion->setAttribute(Qt::WA_TransparentForMouseEvents);
+        lblVersion->hide();
+        lblVersion->setText(
+            QStringLiteral("V%1 (%2)")
+                .arg(QString::fromLatin1(kVersionNumber), QString::fromLatin1(kVersionDate)));
+        // The label is as wide as its text and keeps its right edge where the form puts it.
+        constexpr int right = 406 + 41 - 1;
+        lblVersion->adjustSize();
+        lblVersion->move(right + 1 - lblVersion->width(), 4);
+    }
+    return lblVersion;
+}
+
 void TFormDrelk::CheckCapsLock() {
     const bool on = CapsLockOn();
-    if (lblVersion->isVisibleTo(this) != on) {
-        lblVersion->setVisible(on);
+    if (!on && lblVersion == nullptr) {
+        return;
+    }
+    QLabel* label = VersionLabel();
+    if (label->isVisibleTo(this) != on) {
+        label->setVisible(on);
     }
 }
 
@@ -477,9 +488,12 @@ void TFormDrelk::cmdResetClick() {
 }
 
 void TFormDrelk::ShowAboutDialog() {
-    if (DlgAbout != nullptr) {
-        DlgAbout->exec();
+    // The box is made when it is first wanted, once the window is on the screen: its texts
+    // load the fonts.
+    if (DlgAbout == nullptr) {
+        DlgAbout = new TDlgAbout(this);
     }
+    DlgAbout->exec();
 }
 
 // ---- Mouse, keyboard, painting, tick ----------------------------------------------------------

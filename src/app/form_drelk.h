@@ -65,6 +65,7 @@ public:
     TKivButtonWidget* cmdHelp = nullptr;
     TKivButtonWidget* cmdAbout = nullptr;
     TKivButtonWidget* cmdReset = nullptr;
+    // The version label, shown while Caps Lock is on; made by VersionLabel() on first need.
     QLabel* lblVersion = nullptr;
     QTimer* tmrTick = nullptr;
 
@@ -90,6 +91,7 @@ public:
     void SetSound(bool value);
     void PlaySoundEffect(const std::string& name);
     void CheckCapsLock();
+    QLabel* VersionLabel();
     void RealizeLibraryPalette();
     // The palette-changed message: changedBy is the window whose realization changed the system
     // palette (this window or another). Returns the message's result.

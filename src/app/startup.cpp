@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <sys/socket.h>
@@ -53,6 +54,17 @@ void CloseOnTerminationSignals(QWidget& window) {
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+}
+
+// The window carries the small sizes, which title bars and task lists draw; every one of them is
+// decoded and sent to the X server, and the two large ones would cost more than the rest of the
+// window. Docks and launchers that want a large icon take it from the installed icon theme.
+void SetProgramIcon() {
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64}) {
+        icon.addFile(QStringLiteral(":/pictures/drelk_icon_%1.png").arg(size), QSize(size, size));
+    }
+    QApplication::setWindowIcon(icon);
 }
 
 } // namespace
@@ -122,15 +134,9 @@ int RunDrelk() {
     instance.Listen();
     QCoreApplication::processEvents();
 
-    QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
-        icon.addFile(QStringLiteral(":/pictures/drelk_icon_%1.png").arg(size));
-    }
-    QApplication::setWindowIcon(icon);
-
+    // The window makes its About box when it first shows it; the box belongs to the window, so
+    // it opens over it and goes with it.
     auto form = std::make_unique<TFormDrelk>();
-    // The About box belongs to the window, so it opens over it and goes with it.
-    DlgAbout = new TDlgAbout(form.get());
     int result = 0;
     if (!StartupFailed) {
         QObject::connect(&instance, &TSingleInstance::InstanceMessage, form.get(),
@@ -141,6 +147,8 @@ int RunDrelk() {
         }
         CloseOnTerminationSignals(*form);
         form->show();
+        // The icon follows once the window is on its way to the screen.
+        QTimer::singleShot(0, form.get(), [] { SetProgramIcon(); });
         result = QApplication::exec();
     }
     form.reset();

@@ -107,7 +107,10 @@ private slots:
         QCOMPARE(form.cmdNewGame->Hint(), QStringLiteral("Abandon this game, start a new one"));
         QCOMPARE(form.windowTitle(), QStringLiteral("Drelk"));
         QCOMPARE(form.size(), QSize(492, 433));
-        QCOMPARE(form.lblVersion->text(), QStringLiteral("V1.7.5.1 (2011-06-27)"));
+        // The version label is made on first need, right-aligned where the form puts it.
+        QCOMPARE(form.VersionLabel()->text(), QStringLiteral("V1.7.5.1 (2011-06-27)"));
+        QCOMPARE(form.VersionLabel()->geometry().right(), 446);
+        QVERIFY(!form.VersionLabel()->isVisibleTo(&form));
 
         // The About box opens once the window is shown.
         TModalDriver driver;
@@ -296,6 +299,35 @@ private slots:
         driver.Stop();
         QCOMPARE(driver.Acted, opens);
         QCOMPARE(Moves.size(), size_t(0));
+    }
+
+    // Without a box made beforehand, the About button makes one over the window and shows
+    // it; the next click shows the same box again.
+    void aboutBoxIsMadeOnFirstNeedAndKept() {
+        TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\n");
+        delete DlgAbout;
+        DlgAbout = nullptr;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        TDlgAbout* first = nullptr;
+        for (int round = 0; round < 2; ++round) {
+            TModalDriver driver;
+            driver.When<TDlgAbout>([&](TDlgAbout* d) {
+                if (first == nullptr) {
+                    first = d;
+                }
+                QCOMPARE(d->parentWidget(), &form);
+                QCOMPARE(d, first);
+                d->cmdOK->click();
+            });
+            QTest::mouseClick(form.cmdAbout, Qt::LeftButton, {}, QPoint(10, 10));
+            QTRY_VERIFY_WITH_TIMEOUT(driver.Acted, 5000);
+            QVERIFY2(driver.Failure.isEmpty(), qPrintable(driver.Failure));
+        }
+        QCOMPARE(DlgAbout, first);
+        // The box goes with the window.
+        Form.reset();
+        DlgAbout = nullptr;
     }
 
     void newGameAbandonsTheRunningGame() {
