@@ -1,6 +1,8 @@
 // The drelk-sim command line: exit status and output for good and bad input.
 #include <gtest/gtest.h>
 
+#include "sim_test_support.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,47 +14,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int Status;
-    std::string Out;
-    std::string Err;
-};
+using Result = SimResult;
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-class Cli : public testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("drelk-sim-test-" + std::to_string(::getpid()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    fs::path File(const std::string& name, const std::string& content) {
-        fs::path path = dir_ / name;
-        std::ofstream(path, std::ios::binary) << content;
-        return path;
-    }
-
-    Result Run(const std::string& args, const std::string& input = "") {
-        fs::path in = File("stdin", input);
-        fs::path out = dir_ / "stdout";
-        fs::path err = dir_ / "stderr";
-        std::string command = std::string(DRELK_SIM_PATH) + " " + args + " <" + in.string() + " >" +
-                              out.string() + " 2>" + err.string();
-        int status = std::system(command.c_str());
-        return {WEXITSTATUS(status), ReadText(out), ReadText(err)};
-    }
-
-    fs::path dir_;
-};
+class Cli : public SimProcessTest {};
 
 int Lines(const std::string& text) {
     int n = 0;

@@ -9,17 +9,11 @@
 #include "game/random.h"
 #include "game_record.h"
 #include "sim_driver.h"
+#include "sim_test_support.h"
 
 using nlohmann::json;
 
 namespace {
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::vector<json> Replay(const GameRecord& record) {
     std::vector<json> lines;

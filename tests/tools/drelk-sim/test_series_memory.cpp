@@ -15,17 +15,11 @@
 #include "game/random.h"
 #include "process_memory.h"
 #include "sim_driver.h"
+#include "sim_test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -36,33 +30,9 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
-struct Result {
-    int Status;
-    std::string Out;
-    std::string Err;
-};
+using Result = SimResult;
 
-class SimProgram : public testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("drelk-sim-series-" + std::to_string(::getpid()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    Result Run(const std::string& args) {
-        fs::path out = dir_ / "stdout";
-        fs::path err = dir_ / "stderr";
-        std::string command = std::string(DRELK_SIM_PATH) + " " + args + " </dev/null >" +
-                              out.string() + " 2>" + err.string();
-        int status = std::system(command.c_str());
-        return {WEXITSTATUS(status), ReadText(out), ReadText(err)};
-    }
-
-    fs::path dir_;
-};
+class SimProgram : public SimProcessTest {};
 
 // The summary without the decision times, which depend on the machine.
 std::string Outcome(const std::string& summary) {
