@@ -33,8 +33,10 @@
 #include <QSoundEffect>
 #include <QUrl>
 
+#include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <new>
 
 uint8_t MaxPly = 0;
 bool StartupFailed = false;
@@ -97,9 +99,17 @@ TFormDrelk::TFormDrelk(QWidget* parent)
     Device = std::make_unique<TDeviceContext>(reinterpret_cast<uint32_t*>(DeviceBuffer.bits()),
                                               DeviceBuffer.width(), DeviceBuffer.height(),
                                               static_cast<int32_t>(DeviceBuffer.bytesPerLine()));
-    // Nothing has been shown yet: no pixel of the device matches this.
-    ShownBuffer = QImage(ClientWidth, ClientHeight, QImage::Format_RGB32);
-    ShownBuffer.fill(0u);
+    // Nothing has been shown yet: no pixel of the device matches this (a device pixel always
+    // has its top byte set). The zeroed memory comes from the system untouched, and pages in
+    // where the window paints, rather than all before the window first appears.
+    const std::size_t shownBytes = std::size_t{ClientWidth} * ClientHeight * 4;
+    void* shown = std::calloc(shownBytes, 1);
+    if (shown == nullptr) {
+        throw std::bad_alloc();
+    }
+    ShownBuffer = QImage(
+        static_cast<uchar*>(shown), ClientWidth, ClientHeight, ClientWidth * 4,
+        QImage::Format_RGB32, [](void* memory) { std::free(memory); }, shown);
     // A write made while the paint box is painting is drawn by that paint; any other is
     // scheduled, so that only what the board changed is ever repainted. The board redraws
     // some places on every tick with the same pixels; those cost no repaint.
