@@ -325,7 +325,8 @@ private slots:
             QVERIFY2(driver.Failure.isEmpty(), qPrintable(driver.Failure));
         }
         QCOMPARE(DlgAbout, first);
-        // The box goes with the window.
+        // The box is the window's child and is deleted with it, so cleanup() must not delete
+        // it again.
         Form.reset();
         DlgAbout = nullptr;
     }
