@@ -1,11 +1,11 @@
 // TPX8FileWriter: record layout, bottom-up band rows and the file header.
 #include "px8/px8_file_writer.h"
 
+#include "foundation/output_file.h"
 #include "px8/px8_exception.h"
 #include "px8/px8_image.h"
 #include "px8/px8_image_segment.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -109,12 +109,10 @@ std::vector<uint8_t> TPX8FileWriter::Bytes() const {
 
 void TPX8FileWriter::SaveToFile(const std::string& fileName) const {
     const std::vector<uint8_t> bytes = Bytes();
-    std::FILE* file = std::fopen(fileName.c_str(), "wb");
-    if (file == nullptr) {
-        throw PX8Exception("SaveToFile: cannot create \"" + fileName + "\"");
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (std::fclose(file) != 0 || !written) {
-        throw PX8Exception("SaveToFile: cannot write \"" + fileName + "\"");
+    // A failed write leaves any older file of that name as it was.
+    const std::string error = ReplaceFileContent(
+        fileName, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (!error.empty()) {
+        throw PX8Exception("SaveToFile: " + error);
     }
 }

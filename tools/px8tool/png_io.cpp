@@ -1,21 +1,25 @@
 // libpng glue: palette PNGs to and from memory, errors turned into exceptions outside libpng.
 #include "png_io.h"
 
+#include "foundation/output_file.h"
+#include "px8/px8_image_segment.h"
+
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 namespace {
 
 // Everything that changes while libpng runs lives here, outside the frame that setjmp saves.
 struct TPngContext {
+    // The bytes come from memory, or from File when it is set.
     const std::vector<uint8_t>* Input = nullptr;
     std::size_t ReadPos = 0;
+    std::FILE* File = nullptr;
     std::vector<uint8_t> Output;
     std::string Error;
     TPalettePng Image;
@@ -29,8 +33,14 @@ void OnError(png_structp png, png_const_charp message) {
 
 void OnWarning(png_structp, png_const_charp) {}
 
-void ReadFromMemory(png_structp png, png_bytep data, png_size_t length) {
+void ReadInput(png_structp png, png_bytep data, png_size_t length) {
     auto* context = static_cast<TPngContext*>(png_get_io_ptr(png));
+    if (context->File != nullptr) {
+        if (std::fread(data, 1, length, context->File) != length) {
+            png_error(png, std::ferror(context->File) != 0 ? "read error" : "file ends early");
+        }
+        return;
+    }
     if (context->Input->size() - context->ReadPos < length) {
         png_error(png, "file ends early");
     }
@@ -44,6 +54,14 @@ void WriteToMemory(png_structp png, png_bytep data, png_size_t length) {
 }
 
 void FlushMemory(png_structp) {}
+
+// Made outside the frame that setjmp saves, so that the jump leaves nothing to destroy.
+std::string TooLarge(png_uint_32 width, png_uint_32 height) {
+    const std::string band = std::to_string(TPX8ImageSegment::MaxSegmentBytes);
+    return "a " + std::to_string(width) + " x " + std::to_string(height) +
+           " image is larger than a sprite can hold (at most " + band +
+           " pixels wide, 65535 high, and 255 bands of " + band + " bytes)";
+}
 
 // Returns false (with context->Error set) when libpng gave up.
 bool DecodeInto(TPngContext* context) {
@@ -60,17 +78,21 @@ bool DecodeInto(TPngContext* context) {
         }
         return false;
     }
-    png_set_read_fn(png, context, ReadFromMemory);
+    png_set_read_fn(png, context, ReadInput);
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
     if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE) {
         png_error(png, "not a palette image");
     }
-    if (width > 65535 || height > 65535) {
-        png_error(png, "larger than 65535 pixels");
+    // Checked before anything of the picture's size is allocated: a header of a few bytes may
+    // claim four billion pixels.
+    if (width > 65535 || height > 65535 || !TPX8ImageSegment::FitsInSegments(width, height)) {
+        context->Error = TooLarge(width, height);
+        png_longjmp(png, 1);
     }
     png_set_packing(png);
+    const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     png_colorp entries = nullptr;
     int count = 0;
@@ -94,9 +116,12 @@ bool DecodeInto(TPngContext* context) {
     context->Image.Width = width;
     context->Image.Height = height;
     context->Image.Pixels.assign(static_cast<std::size_t>(width) * height, 0);
-    for (png_uint_32 y = 0; y < height; ++y) {
-        png_read_row(png, context->Image.Pixels.data() + static_cast<std::size_t>(y) * width,
-                     nullptr);
+    // An interlaced picture comes in several passes over the same rows.
+    for (int pass = 0; pass < passes; ++pass) {
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(png, context->Image.Pixels.data() + static_cast<std::size_t>(y) * width,
+                         nullptr);
+        }
     }
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
@@ -168,21 +193,25 @@ std::vector<uint8_t> EncodePalettePng(const TPalettePng& image) {
 }
 
 TPalettePng ReadPalettePng(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) {
-        throw PngError("cannot open \"" + fileName + "\"");
+    // Read as libpng asks, so that a file refused by its header is never read further.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName.c_str(), "rb"),
+                                                         std::fclose);
+    if (file == nullptr) {
+        throw PngError("cannot open \"" + fileName + "\": " + std::strerror(errno));
     }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
-    return DecodePalettePng(bytes, "\"" + fileName + "\"");
+    auto context = std::make_unique<TPngContext>();
+    context->File = file.get();
+    if (!DecodeInto(context.get())) {
+        throw PngError("\"" + fileName + "\": " + context->Error);
+    }
+    return std::move(context->Image);
 }
 
 void WritePalettePng(const std::string& fileName, const TPalettePng& image) {
     const std::vector<uint8_t> bytes = EncodePalettePng(image);
-    std::ofstream out(fileName, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        throw PngError("cannot write \"" + fileName + "\"");
+    const std::string error = ReplaceFileContent(
+        fileName, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (!error.empty()) {
+        throw PngError(error);
     }
 }

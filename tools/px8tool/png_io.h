@@ -25,7 +25,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Accepts palette PNGs of 1, 2, 4 or 8 bits (indices are widened to bytes); anything else raises.
+// Accepts palette PNGs of 1, 2, 4 or 8 bits (indices are widened to bytes), interlaced or not, of a
+// size a sprite can hold; anything else raises before the pixels are allocated.
 TPalettePng DecodePalettePng(const std::vector<uint8_t>& bytes, const std::string& what);
 std::vector<uint8_t> EncodePalettePng(const TPalettePng& image);
 

@@ -222,12 +222,12 @@ int Pack(const std::vector<std::string>& args, std::ostream& out) {
         if (w.size() < 2 || w.size() > 3) {
             throw PX8Exception("pack: " + where + "expected \"NAME IMAGE.png [KEY]\"");
         }
-        const TPalettePng png = ReadPalettePng((folder / w[1]).string());
+        TPalettePng png = ReadPalettePng((folder / w[1]).string());
         TPX8SourceImage image;
         image.Name = w[0];
         image.Width = static_cast<uint16_t>(png.Width);
         image.Height = static_cast<uint16_t>(png.Height);
-        image.Pixels = png.Pixels;
+        image.Pixels = std::move(png.Pixels);
         if (w.size() == 3) {
             std::size_t used = 0;
             int key = -1;

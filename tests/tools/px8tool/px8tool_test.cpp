@@ -6,6 +6,7 @@
 #include "px8tool_commands.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -13,11 +14,51 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
+
+void PutChunk(std::string& png, const char* type, const std::string& data) {
+    const uint32_t length = static_cast<uint32_t>(data.size());
+    for (int shift : {24, 16, 8, 0}) {
+        png += static_cast<char>(length >> shift);
+    }
+    const std::string body = type + data;
+    png += body;
+    const uint32_t crc = static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+    for (int shift : {24, 16, 8, 0}) {
+        png += static_cast<char>(crc >> shift);
+    }
+}
+
+// A small, well-formed palette PNG whose header claims width x height: the picture data hold
+// only the first few rows, as a hostile file would.
+std::string PngClaiming(uint32_t width, uint32_t height) {
+    std::string png = "\x89PNG\r\n\x1a\n";
+    std::string header;
+    for (uint32_t v : {width, height}) {
+        for (int shift : {24, 16, 8, 0}) {
+            header += static_cast<char>(v >> shift);
+        }
+    }
+    header += std::string("\x08\x03\x00\x00\x00", 5); // 8 bits, palette, not interlaced
+    PutChunk(png, "IHDR", header);
+    PutChunk(png, "PLTE", std::string("\x00\x00\x00\xff\xff\xff", 6));
+    std::string zeros(4096, '\0');
+    std::string packed(compressBound(zeros.size()), '\0');
+    uLongf packedSize = packed.size();
+    compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+             reinterpret_cast<const Bytef*>(zeros.data()), zeros.size());
+    packed.resize(packedSize);
+    PutChunk(png, "IDAT", packed);
+    PutChunk(png, "IEND", "");
+    return png;
+}
 
 class Px8Tool : public ::testing::Test {
 protected:
@@ -68,6 +109,30 @@ protected:
 
     void WriteText(const std::string& name, const std::string& text) {
         std::ofstream(Path(name)) << text;
+    }
+
+    std::string ReadText(const std::string& name) const {
+        std::ifstream in(Path(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    // The program itself under sh, its standard error kept in Err; returns the exit status.
+    int RunProgram(const std::string& shellCommand) {
+        const std::string command =
+            "cd " + Dir.string() + " && " + shellCommand + " 2>" + Path("stderr.txt");
+        const int status = std::system(command.c_str());
+        Err = ReadText("stderr.txt");
+        fs::remove(Path("stderr.txt"));
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::vector<std::string> FolderEntries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(Dir)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     fs::path Dir;
@@ -232,6 +297,106 @@ TEST_F(Px8Tool, ProgramExitsWithTheToolStatus) {
     const int status = std::system((tool + " list " + Path("none.px8") + " 2>/dev/null").c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+TEST_F(Px8Tool, SizesASpriteCannotHoldAreRefusedFromTheHeader) {
+    const std::string limits =
+        " image is larger than a sprite can hold (at most 65280 pixels wide, 65535 high, and 255 "
+        "bands of 65280 bytes)";
+    WritePalettePng(Path("pal.png"), Picture(2, 2, 1, false));
+    struct {
+        uint32_t W, H;
+    } refused[] = {{65535, 65535}, {65281, 1}, {1, 65536}, {4081, 4080}, {100000, 100000}};
+    for (const auto& size : refused) {
+        SCOPED_TRACE(std::to_string(size.W) + " x " + std::to_string(size.H));
+        std::ofstream(Path("claim.png"), std::ios::binary) << PngClaiming(size.W, size.H);
+        WriteText("claim.txt", "palette pal.png\nbig claim.png\n");
+        EXPECT_EQ(Run({"pack", Path("claim.txt"), Path("claim.px8")}), 1);
+        EXPECT_EQ(LastErrorLine(), "\"" + Path("claim.png") + "\": a " + std::to_string(size.W) +
+                                       " x " + std::to_string(size.H) + limits);
+        EXPECT_FALSE(fs::exists(Path("claim.px8")));
+    }
+    // The largest sizes that still fit are packed whole.
+    struct {
+        uint32_t W, H;
+    } accepted[] = {{65280, 1}, {1, 65535}, {4080, 4080}};
+    for (const auto& size : accepted) {
+        SCOPED_TRACE(std::to_string(size.W) + " x " + std::to_string(size.H));
+        const TPalettePng picture = Picture(size.W, size.H, size.W ^ size.H, true);
+        WritePalettePng(Path("edge.png"), picture);
+        WriteText("edge.txt", "palette pal.png\nedge edge.png\n");
+        ASSERT_EQ(Run({"pack", Path("edge.txt"), Path("edge.px8")}), 0) << Err;
+        ASSERT_EQ(Run({"export", Path("edge.px8"), "edge", Path("back.png")}), 0) << Err;
+        EXPECT_TRUE(ReadPalettePng(Path("back.png")).Pixels == picture.Pixels);
+    }
+}
+
+// The crafted file once took gigabytes; refused from its header, it costs what the program does.
+// The bound is wide enough for a sanitizer build and far below what decoding would take.
+TEST_F(Px8Tool, HugeHeaderCostsLittleMemory) {
+    WritePalettePng(Path("pal.png"), Picture(2, 2, 1, false));
+    std::ofstream(Path("huge.png"), std::ios::binary) << PngClaiming(65535, 65535);
+    WriteText("huge.txt", "palette pal.png\nhuge huge.png\n");
+    const std::string tool = PX8TOOL_PATH;
+    const std::string manifest = Path("huge.txt");
+    const std::string output = Path("huge.px8");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::freopen("/dev/null", "w", stderr);
+        ::execl(tool.c_str(), tool.c_str(), "pack", manifest.c_str(), output.c_str(), nullptr);
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_LT(usage.ru_maxrss, 100 * 1024) << "peak resident kB";
+}
+
+TEST_F(Px8Tool, LostOutputIsAFailureNamingWhereAndWhy) {
+    TPX8FileWriter writer;
+    writer.AddImage({"noise", 97, 61, 0, false, Picture(97, 61, 5, false).Pixels});
+    writer.SaveToFile(Path("art.px8"));
+    WritePalettePng(Path("pal.png"), Picture(2, 2, 1, false));
+    WritePalettePng(Path("noise.png"), Picture(97, 61, 5, false));
+    WriteText("art.txt", "palette pal.png\nnoise noise.png\n");
+    const std::string tool = PX8TOOL_PATH;
+    const std::vector<std::string> writingCommands[] = {
+        {"export", "art.px8", "noise"}, {"palette", "art.px8"}, {"pack", "art.txt"}};
+    const std::string full = ": No space left on device";
+
+    // Standard output on a full device, for every command.
+    for (const std::string& command :
+         {std::string("list art.px8"), std::string("verify art.px8"),
+          std::string("export art.px8 noise x.png"), std::string("palette art.px8 x.png"),
+          std::string("pack art.txt x.px8"), std::string("--help")}) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(RunProgram(tool + " " + command + " >/dev/full"), 1);
+        EXPECT_EQ(Err, "px8tool: standard output: cannot write" + full + "\n");
+    }
+    for (const auto& args : writingCommands) {
+        std::string command = tool;
+        for (const std::string& arg : args) {
+            command += " " + arg;
+        }
+        SCOPED_TRACE(command);
+        // The output file on a full device.
+        EXPECT_EQ(RunProgram(command + " /dev/full >/dev/null"), 1);
+        EXPECT_NE(Err.find("/dev/full: cannot write" + full), std::string::npos) << Err;
+        EXPECT_EQ(std::count(Err.begin(), Err.end(), '\n'), 1) << Err;
+        // A disk that fills up part way: the older file stays as it was, with nothing beside it.
+        WriteText("old.out", "the older file");
+        const std::vector<std::string> before = FolderEntries();
+        EXPECT_EQ(RunProgram("trap '' XFSZ; ulimit -f 1; " + command + " old.out >/dev/null"), 1);
+        EXPECT_NE(Err.find("old.out: cannot write: File too large"), std::string::npos) << Err;
+        EXPECT_EQ(ReadText("old.out"), "the older file");
+        EXPECT_EQ(FolderEntries(), before);
+        // With room, the same command replaces it.
+        EXPECT_EQ(RunProgram(command + " old.out >/dev/null"), 0) << Err;
+        EXPECT_NE(ReadText("old.out"), "the older file");
+    }
 }
 
 } // namespace
