@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/kiv_exception.h"
+#include "foundation/output_file.h"
 #include "game/random.h"
 #include "game_record.h"
 #include "process_memory.h"
@@ -44,10 +45,36 @@ const char* const Usage =
     "      to \"Player 1\" and \"Player 2\", the library to the drelk.px8 beside drelk-sim.\n"
     "  drelk-sim --help\n";
 
-// Bad input: one line on standard error and exit status 2.
+// Bad input or lost output: one line on standard error and exit status 2.
 struct Failure {
     std::string Message;
 };
+
+// Everything the program prints on standard output goes through here, so that output that never
+// arrives is a failure rather than a success.
+TOutputFile& StandardOutput() {
+    static std::unique_ptr<TOutputFile> out = TOutputFile::StandardOutput();
+    return *out;
+}
+
+void Print(std::string_view text) {
+    if (!StandardOutput().Write(text)) {
+        throw Failure{"drelk-sim: " + StandardOutput().Error()};
+    }
+}
+
+// Writes to an output file, stopping the program at the first failure.
+void WriteTo(TOutputFile& file, std::string_view text) {
+    if (!file.Write(text)) {
+        throw Failure{"drelk-sim: " + file.Error()};
+    }
+}
+
+void Finish(TOutputFile& file) {
+    if (!file.Finish()) {
+        throw Failure{"drelk-sim: " + file.Error()};
+    }
+}
 
 template <typename T>
 T ParseNumber(const std::string& text, T low, T high, const std::string& what) {
@@ -86,15 +113,6 @@ std::string ReadInput(const std::string& name, const std::string& command) {
     return text;
 }
 
-void WriteFile(const std::string& name, const std::string& content) {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out << content;
-    out.flush();
-    if (!out) {
-        throw Failure{"drelk-sim: " + name + ": cannot write the file"};
-    }
-}
-
 GameRecord ReadRecord(const std::string& name, const char* command) {
     try {
         return ParseGameRecord(ReadInput(name, command));
@@ -108,17 +126,8 @@ int Replay(const std::vector<std::string>& args) {
         throw Failure{"drelk-sim: replay takes one FILE (or -)"};
     }
     GameRecord record = ReadRecord(args[0], "replay");
-    std::string out;
-    SimDriver driver([&out](const nlohmann::ordered_json& line) {
-        out += line.dump();
-        out += '\n';
-        if (out.size() > (1u << 16)) {
-            std::fwrite(out.data(), 1, out.size(), stdout);
-            out.clear();
-        }
-    });
+    SimDriver driver([](const nlohmann::ordered_json& line) { Print(line.dump() + '\n'); });
     driver.Replay(record);
-    std::fwrite(out.data(), 1, out.size(), stdout);
     return 0;
 }
 
@@ -176,12 +185,18 @@ int Play(const std::vector<std::string>& args) {
     }
     SeedRandom(*seed);
 
-    std::string transcript;
+    // The transcript goes to its file as it is made: a long series would not fit in memory.
+    std::unique_ptr<TOutputFile> transcript;
+    if (!transcriptFile.empty()) {
+        transcript = std::make_unique<TOutputFile>(transcriptFile);
+        if (transcript->Failed()) {
+            throw Failure{"drelk-sim: " + transcript->Error()};
+        }
+    }
     uint64_t finished = 0;
     SimDriver driver([&](const nlohmann::ordered_json& line) {
-        if (!transcriptFile.empty()) {
-            transcript += line.dump();
-            transcript += '\n';
+        if (transcript) {
+            WriteTo(*transcript, line.dump() + '\n');
         }
         if (memoryEvery != 0 && line.at("event") == "gameOver" && ++finished % memoryEvery == 0) {
             std::fputs(MemoryReport(finished).c_str(), stderr);
@@ -196,16 +211,18 @@ int Play(const std::vector<std::string>& args) {
     GameRecord record =
         driver.PlayComputers(levels->first, levels->second, *games, !recordFile.empty());
     if (!recordFile.empty()) {
-        WriteFile(recordFile, GameRecordToJson(record).dump(1) + "\n");
+        TOutputFile file(recordFile);
+        WriteTo(file, GameRecordToJson(record).dump(1) + "\n");
+        Finish(file);
     }
-    if (!transcriptFile.empty()) {
-        WriteFile(transcriptFile, transcript);
+    if (transcript) {
+        Finish(*transcript);
     }
-    std::printf("seed %llu\n%s", static_cast<unsigned long long>(*seed),
-                FormatSeriesSummary(driver.Stats(), levels->first, levels->second).c_str());
+    Print("seed " + std::to_string(*seed) + "\n" +
+          FormatSeriesSummary(driver.Stats(), levels->first, levels->second));
     // A game that never ends stops the series; the record written above replays it.
     if (driver.Stats().Games < *games) {
-        std::fflush(stdout);
+        Finish(StandardOutput());
         std::fprintf(stderr,
                      "drelk-sim: game %llu did not end within %llu ticks; the series stopped after "
                      "%llu of %llu games\n",
@@ -273,41 +290,49 @@ int Render(const std::vector<std::string>& args) {
     } catch (const KivException& e) {
         throw Failure{std::string("render: ") + request.LibraryFile + ": " + e.what()};
     }
-    if (!WriteRgbPng(out, picture.Pixels, picture.Width, picture.Height)) {
-        throw Failure{"drelk-sim: " + out + ": cannot write the file"};
+    if (const std::string error = WriteRgbPng(out, picture.Pixels, picture.Width, picture.Height);
+        !error.empty()) {
+        throw Failure{"drelk-sim: " + error};
     }
     return 0;
+}
+
+int Run(std::vector<std::string> args) {
+    if (args.empty()) {
+        throw Failure{"drelk-sim: missing command (see --help)"};
+    }
+    std::string command = args[0];
+    args.erase(args.begin());
+    if (command == "--help" || command == "-h" || command == "help") {
+        Print(Usage);
+        return 0;
+    }
+    if (command == "replay") {
+        return Replay(args);
+    }
+    if (command == "play") {
+        return Play(args);
+    }
+    if (command == "render") {
+        return Render(args);
+    }
+    throw Failure{"drelk-sim: unknown command \"" + command + "\" (see --help)"};
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
     try {
-        if (args.empty()) {
-            throw Failure{"drelk-sim: missing command (see --help)"};
-        }
-        std::string command = args[0];
-        args.erase(args.begin());
-        if (command == "--help" || command == "-h" || command == "help") {
-            std::fputs(Usage, stdout);
-            return 0;
-        }
-        if (command == "replay") {
-            return Replay(args);
-        }
-        if (command == "play") {
-            return Play(args);
-        }
-        if (command == "render") {
-            return Render(args);
-        }
-        throw Failure{"drelk-sim: unknown command \"" + command + "\" (see --help)"};
+        const int status = Run(std::vector<std::string>(argv + 1, argv + argc));
+        Finish(StandardOutput());
+        return status;
     } catch (const Failure& failure) {
-        std::fflush(stdout);
+        // What was printed before the failure comes before its message.
+        StandardOutput().Flush();
         std::fprintf(stderr, "%s\n", failure.Message.c_str());
         return 2;
     } catch (const std::exception& e) {
+        StandardOutput().Flush();
         std::fprintf(stderr, "drelk-sim: %s\n", e.what());
         return 2;
     }

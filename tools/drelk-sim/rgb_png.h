@@ -5,6 +5,6 @@
 #include <string>
 #include <vector>
 
-// Returns false when the file cannot be written.
-bool WriteRgbPng(const std::string& fileName, const std::vector<uint32_t>& pixels, int32_t width,
-                 int32_t height);
+// Returns the error, naming the file and the reason; empty when the file was written.
+std::string WriteRgbPng(const std::string& fileName, const std::vector<uint32_t>& pixels,
+                        int32_t width, int32_t height);
