@@ -2,6 +2,9 @@
 #include "game_record.h"
 
 #include <cstring>
+#include <limits>
+#include <map>
+#include <optional>
 
 #include "game/board.h"
 
@@ -75,13 +78,22 @@ int64_t Integer(const json& value, const std::string& path, int64_t low, int64_t
     return v;
 }
 
+// The element counts of arrays the reader cut short, by path; see TRecordReader.
+const std::map<std::string, std::size_t>* CutArrays = nullptr;
+
 const json& Array(const json& value, const std::string& path, std::size_t size = 0) {
     if (!value.is_array()) {
         throw RecordError(path + ": expected an array");
     }
     if (size != 0 && value.size() != size) {
+        std::size_t found = value.size();
+        if (CutArrays != nullptr) {
+            if (auto cut = CutArrays->find(path); cut != CutArrays->end()) {
+                found = cut->second;
+            }
+        }
         throw RecordError(path + ": expected " + std::to_string(size) + " entries, found " +
-                          std::to_string(value.size()));
+                          std::to_string(found));
     }
     return value;
 }
@@ -140,26 +152,263 @@ void ReadValves(const json& value, const std::string& path, GameRecordEntry& gam
     }
 }
 
-std::vector<uint8_t> ReadList(const json& value, const std::string& path, int64_t a, int64_t b,
-                              const char* what) {
-    Array(value, path);
-    std::vector<uint8_t> list;
-    list.reserve(value.size());
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        int64_t v = Integer(value[i], Index(path, i), 0, 255, what);
-        if (v != a && v != b) {
-            throw RecordError(Index(path, i) + ": " + what + " " + std::to_string(v) + " must be " +
-                              std::to_string(a) + " or " + std::to_string(b));
-        }
-        list.push_back(static_cast<uint8_t>(v));
+// One entry of the offers (a = 12, b = 6) or the choices (a = 1, b = 2) of a game.
+uint8_t ListItem(const json& value, const std::string& at, int64_t a, int64_t b, const char* what) {
+    int64_t v = Integer(value, at, 0, 255, what);
+    if (v != a && v != b) {
+        throw RecordError(at + ": " + what + " " + std::to_string(v) + " must be " +
+                          std::to_string(a) + " or " + std::to_string(b));
     }
-    return list;
+    return static_cast<uint8_t>(v);
 }
 
-json ParseJson(const std::string& text) {
+// The offers or the choices of the game being read, checked entry by entry as they come.
+struct TListState {
+    std::vector<uint8_t> Items;
+    std::optional<std::string> Error;
+};
+
+std::vector<uint8_t> TakeList(const json& value, const std::string& path, TListState& state) {
+    Array(value, path);
+    if (state.Error) {
+        throw RecordError(*state.Error);
+    }
+    return std::move(state.Items);
+}
+
+// Reads a record while the parser goes through the text, keeping of the parsed document only
+// what the checks below need, so that memory stays a small multiple of the text however the text
+// is made: each game becomes a GameRecordEntry as soon as it is complete and leaves the document,
+// the offers and choices are checked and kept one byte each, members the record does not have are
+// dropped, and arrays of a fixed size keep one entry more than that size (their true count is
+// kept for the message). The first fault of a game is kept and reported after the fields that
+// come before the games, as when the whole document was checked at once.
+class TRecordReader {
+public:
+    bool OnEvent(int depth, json::parse_event_t event, json& parsed) {
+        using Event = json::parse_event_t;
+        if (event == Event::object_end || event == Event::array_end) {
+            const bool keep = Close(Frames.at(static_cast<std::size_t>(depth)), parsed);
+            Frames.resize(static_cast<std::size_t>(depth));
+            return keep;
+        }
+        // Containers that were dropped end without an event; the depth says which are left.
+        Frames.resize(static_cast<std::size_t>(depth));
+        if (event == Event::key) {
+            TFrame& object = Frames.back();
+            object.Key = parsed.get<std::string>();
+            object.KeepKey = KeyKept(object.Role, object.Key);
+            return object.KeepKey;
+        }
+        TFrame child = Enter();
+        if (event == Event::value) {
+            return Value(child, parsed);
+        }
+        if (event == Event::object_start && child.Role == TRole::Game) {
+            Offers = {};
+            Choices = {};
+        }
+        if (event == Event::array_start) {
+            if (child.Role == TRole::Games) {
+                Games.clear();
+                GameCount = 0;
+                FirstGameError.reset();
+            } else if (child.Role == TRole::List) {
+                ListOf(child) = {};
+            }
+        }
+        const bool keep = ContainerKept(child, event == Event::array_start);
+        Frames.push_back(std::move(child));
+        return keep;
+    }
+
+    std::vector<GameRecordEntry> Games;
+    std::size_t GameCount = 0;
+    std::optional<std::string> FirstGameError;
+    std::map<std::string, std::size_t> CutArrays;
+
+private:
+    enum class TRole { Other, Root, Games, Game, List, Fixed };
+
+    struct TFrame {
+        TRole Role = TRole::Other;
+        std::string Path;
+        std::size_t Size = 0;      // of a Fixed array
+        std::size_t ChildSize = 0; // of the Fixed arrays it holds, 0 for numbers
+        std::size_t Count = 0;     // entries seen so far
+        std::string Key;           // of the member being read
+        bool KeepKey = false;
+    };
+
+    static bool KeyKept(TRole role, const std::string& key) {
+        if (role == TRole::Root) {
+            return key == "interval" || key == "clockStart" || key == "starter" ||
+                   key == "levels" || key == "scores" || key == "games";
+        }
+        if (role == TRole::Game) {
+            return key == "colours" || key == "valves" || key == "offers" || key == "choices";
+        }
+        return false;
+    }
+
+    // What the value starting now is, from where it stands.
+    TFrame Enter() {
+        TFrame child;
+        if (Frames.empty()) {
+            child.Role = TRole::Root;
+            return child;
+        }
+        TFrame& parent = Frames.back();
+        if (parent.Role == TRole::Root || parent.Role == TRole::Game) {
+            child.Path = Field(parent.Path, parent.Key.c_str());
+            const std::string& key = parent.Key;
+            if (key == "games") {
+                child.Role = TRole::Games;
+            } else if (key == "offers" || key == "choices") {
+                child.Role = TRole::List;
+            } else if (key == "levels" || key == "scores") {
+                child = Fixed(std::move(child.Path), 2, 0);
+            } else if (key == "colours") {
+                child = Fixed(std::move(child.Path), 8, 7);
+            } else if (key == "valves") {
+                child = Fixed(std::move(child.Path), 7, 7);
+            }
+            return child;
+        }
+        child.Path = Index(parent.Path, parent.Count++);
+        if (parent.Role == TRole::Games) {
+            child.Role = TRole::Game;
+        } else if (parent.Role == TRole::Fixed && parent.ChildSize != 0) {
+            child = Fixed(std::move(child.Path), parent.ChildSize, 0);
+        }
+        return child;
+    }
+
+    static TFrame Fixed(std::string path, std::size_t size, std::size_t childSize) {
+        TFrame frame;
+        frame.Role = TRole::Fixed;
+        frame.Path = std::move(path);
+        frame.Size = size;
+        frame.ChildSize = childSize;
+        return frame;
+    }
+
+    // Whether the value entered last is kept where it stands.
+    bool InPlace() const {
+        if (Frames.empty()) {
+            return true;
+        }
+        const TFrame& parent = Frames.back();
+        switch (parent.Role) {
+        case TRole::Root:
+        case TRole::Game:
+            return parent.KeepKey;
+        case TRole::Fixed:
+            return parent.Count <= parent.Size + 1;
+        default:
+            return false;
+        }
+    }
+
+    bool Value(const TFrame& child, json& parsed) {
+        if (Frames.empty()) {
+            return true;
+        }
+        const TFrame& parent = Frames.back();
+        if (parent.Role == TRole::Games) {
+            NoteGame(child.Path, "expected an object");
+            return false;
+        }
+        if (parent.Role == TRole::List) {
+            TListState& list = ListOf(parent);
+            if (!list.Error) {
+                try {
+                    list.Items.push_back(
+                        ListItem(parsed, child.Path, Low(parent), High(parent), What(parent)));
+                } catch (const RecordError& e) {
+                    list.Error = e.what();
+                }
+            }
+            return false;
+        }
+        return InPlace();
+    }
+
+    bool ContainerKept(const TFrame& child, bool isArray) {
+        if (Frames.empty()) {
+            return true;
+        }
+        const TFrame& parent = Frames.back();
+        if (parent.Role == TRole::Games) {
+            if (isArray) {
+                NoteGame(child.Path, "expected an object");
+                return false;
+            }
+            return true;
+        }
+        if (parent.Role == TRole::List) {
+            TListState& list = ListOf(parent);
+            if (!list.Error) {
+                list.Error = child.Path + ": expected an integer";
+            }
+            return false;
+        }
+        return InPlace();
+    }
+
+    bool Close(const TFrame& frame, json& parsed) {
+        if (frame.Role == TRole::Fixed && frame.Count > frame.Size + 1) {
+            CutArrays[frame.Path] = frame.Count;
+        }
+        if (frame.Role != TRole::Game) {
+            return true;
+        }
+        ++GameCount;
+        if (!FirstGameError) {
+            try {
+                Games.push_back(ReadGame(parsed, frame.Path));
+            } catch (const RecordError& e) {
+                FirstGameError = e.what();
+            }
+        }
+        return false;
+    }
+
+    void NoteGame(const std::string& path, const char* problem) {
+        ++GameCount;
+        if (!FirstGameError) {
+            FirstGameError = path + ": " + problem;
+        }
+    }
+
+    GameRecordEntry ReadGame(const json& game, const std::string& path) {
+        GameRecordEntry entry;
+        ReadColours(Require(game, path, "colours"), Field(path, "colours"), entry);
+        ReadValves(Require(game, path, "valves"), Field(path, "valves"), entry);
+        entry.Offers = TakeList(Require(game, path, "offers"), Field(path, "offers"), Offers);
+        entry.Choices = TakeList(Require(game, path, "choices"), Field(path, "choices"), Choices);
+        return entry;
+    }
+
+    static bool IsOffers(const TFrame& list) {
+        return list.Path.size() >= 6 && list.Path.compare(list.Path.size() - 6, 6, "offers") == 0;
+    }
+    TListState& ListOf(const TFrame& list) { return IsOffers(list) ? Offers : Choices; }
+    static int64_t Low(const TFrame& list) { return IsOffers(list) ? 12 : 1; }
+    static int64_t High(const TFrame& list) { return IsOffers(list) ? 6 : 2; }
+    static const char* What(const TFrame& list) { return IsOffers(list) ? "offer" : "choice"; }
+
+    std::vector<TFrame> Frames;
+    TListState Offers;
+    TListState Choices;
+};
+
+json ParseJson(const std::string& text, TRecordReader& reader) {
     CheckNesting(text);
     try {
-        return json::parse(text);
+        return json::parse(text, [&reader](int depth, json::parse_event_t event, json& parsed) {
+            return reader.OnEvent(depth, event, parsed);
+        });
     } catch (const json::exception& e) {
         // The library's message starts with its own tag in brackets; the rest says where.
         std::string what = e.what();
@@ -172,7 +421,15 @@ json ParseJson(const std::string& text) {
 } // namespace
 
 GameRecord ParseGameRecord(const std::string& text) {
-    json root = ParseJson(text);
+    TRecordReader reader;
+    // Games are checked while the text is parsed, so the counts are in use from the start.
+    struct TCutArraysInUse {
+        explicit TCutArraysInUse(const std::map<std::string, std::size_t>& cut) {
+            CutArrays = &cut;
+        }
+        ~TCutArraysInUse() { CutArrays = nullptr; }
+    } cutArraysInUse(reader.CutArrays);
+    json root = ParseJson(text, reader);
     if (!root.is_object()) {
         throw RecordError("record: expected a JSON object");
     }
@@ -196,25 +453,15 @@ GameRecord ParseGameRecord(const std::string& text) {
                 static_cast<uint16_t>(Integer(scores[i], Index("scores", i), 0, 65535));
         }
     }
-    const json& games = Array(Require(root, "", "games"), "games");
-    if (games.empty()) {
+    // The games were read as they came; only their number and first fault are left to tell.
+    Array(Require(root, "", "games"), "games");
+    if (reader.GameCount == 0) {
         throw RecordError("games: expected at least one game");
     }
-    for (std::size_t g = 0; g < games.size(); ++g) {
-        std::string path = Index("games", g);
-        const json& game = games[g];
-        if (!game.is_object()) {
-            throw RecordError(path + ": expected an object");
-        }
-        GameRecordEntry entry;
-        ReadColours(Require(game, path, "colours"), Field(path, "colours"), entry);
-        ReadValves(Require(game, path, "valves"), Field(path, "valves"), entry);
-        entry.Offers =
-            ReadList(Require(game, path, "offers"), Field(path, "offers"), 12, 6, "offer");
-        entry.Choices =
-            ReadList(Require(game, path, "choices"), Field(path, "choices"), 1, 2, "choice");
-        record.Games.push_back(std::move(entry));
+    if (reader.FirstGameError) {
+        throw RecordError(*reader.FirstGameError);
     }
+    record.Games = std::move(reader.Games);
     return record;
 }
 
