@@ -129,6 +129,7 @@ TEST(OutputFile, FullDiskKeepsTheOldFileAndSaysWhy) {
 
 TEST(OutputFile, ProblemsBeforeWritingAreNamed) {
     TTempFolder folder;
+    ASSERT_TRUE(fs::is_character_file("/dev/full")) << "/dev/full is not the full device";
     struct {
         std::string Name;
         std::string Error;
@@ -166,6 +167,7 @@ TEST(OutputFile, WritesThroughALinkAndKeepsTheLink) {
 
 // Standard output pointed at a full device, in a child so that the test's own output is untouched.
 TEST(OutputFile, StandardOutputFailureIsReported) {
+    ASSERT_TRUE(fs::is_character_file("/dev/full")) << "/dev/full is not the full device";
     TTempFolder folder;
     const std::string report = folder.File("report");
     const pid_t child = ::fork();

@@ -4,6 +4,8 @@
 
 #include "sim_test_support.h"
 
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +18,13 @@ namespace {
 
 class LostOutput : public SimProcessTest {
 protected:
+    void SetUp() override {
+        SimProcessTest::SetUp();
+        // Anything that once replaced the device with a plain file would make every case pass
+        // for the wrong reason or fail for one that has nothing to do with the program.
+        ASSERT_TRUE(fs::is_character_file("/dev/full")) << "/dev/full is not the full device";
+    }
+
     // A shell command run in the test's folder, $SIM standing for the program; standard error is
     // kept in Err.
     int Shell(const std::string& command) {

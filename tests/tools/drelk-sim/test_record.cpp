@@ -1,6 +1,14 @@
 // Checking game records: everything the replay cannot play is refused with the field named.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -136,4 +144,120 @@ TEST(Record, TextThatIsNotJsonIsRefused) {
     for (const std::string& text : cases) {
         EXPECT_EQ(ErrorOf(text).rfind("not valid JSON", 0), 0u) << text.substr(0, 20);
     }
+}
+
+TEST(Record, WhatARecordDoesNotUseIsIgnored) {
+    const json clean = ValidRecord();
+    json noisy = clean;
+    noisy["comment"] = json::array({json::array({1, 2, json::object({{"games", 5}})}), "text"});
+    noisy["games"][0]["note"] = json::object({{"offers", json::array({99})}});
+    EXPECT_EQ(GameRecordToJson(ParseGameRecord(noisy.dump())),
+              GameRecordToJson(ParseGameRecord(clean.dump())));
+}
+
+TEST(Record, OverlongArraysAreRefusedWithTheirLength) {
+    const struct {
+        const char* Pointer;
+        std::size_t Length;
+        const char* Message;
+    } cases[] = {
+        {"/levels", 40, "levels: expected 2 entries, found 40"},
+        {"/scores", 3, "scores: expected 2 entries, found 3"},
+        {"/games/0/colours", 9, "games[0].colours: expected 8 entries, found 9"},
+        {"/games/0/colours/3", 30, "games[0].colours[3]: expected 7 entries, found 30"},
+        {"/games/0/valves", 100, "games[0].valves: expected 7 entries, found 100"},
+        {"/games/0/valves/6", 8, "games[0].valves[6]: expected 7 entries, found 8"},
+    };
+    for (const auto& c : cases) {
+        json record = ValidRecord();
+        json::json_pointer at(c.Pointer);
+        record[at] = json::array();
+        for (std::size_t i = 0; i < c.Length; ++i) {
+            record[at].push_back(json::array({0}));
+        }
+        EXPECT_EQ(ErrorOf(record.dump()), c.Message) << c.Pointer;
+    }
+}
+
+// The fields are checked in one order wherever they stand in the text: the header before the
+// games, the games in order, and in a game its colours, valves, offers and choices.
+TEST(Record, FaultsAreReportedInFieldOrderWhateverTheTextOrder) {
+    const json valid = ValidRecord();
+    auto game = [&valid](const char* brokenField, json brokenValue) {
+        nlohmann::ordered_json g;
+        // Written in the reverse of the order the fields are checked in.
+        for (const char* field : {"choices", "offers", "valves", "colours"}) {
+            g[field] = field == std::string(brokenField) ? brokenValue : valid["games"][0][field];
+        }
+        return g;
+    };
+    auto text = [&](nlohmann::ordered_json games, json starter) {
+        nlohmann::ordered_json r;
+        r["games"] = std::move(games);
+        r["levels"] = valid["levels"];
+        r["starter"] = std::move(starter);
+        return r.dump();
+    };
+    const nlohmann::ordered_json badChoice = game("choices", json::array({1, 9}));
+    const nlohmann::ordered_json badColours = game("colours", "red");
+    EXPECT_EQ(ErrorOf(text({badChoice}, 9)), "starter: value 9 out of range 1..2");
+    EXPECT_EQ(ErrorOf(text({game("choices", json::array({1, 9}))}, 1)),
+              "games[0].choices[1]: choice 9 must be 1 or 2");
+    nlohmann::ordered_json both = game("choices", json::array({1, 9}));
+    both["offers"] = json::array({6, json::array({12})});
+    both["colours"] = "red";
+    EXPECT_EQ(ErrorOf(text({both}, 1)), "games[0].colours: expected an array");
+    both["colours"] = valid["games"][0]["colours"];
+    EXPECT_EQ(ErrorOf(text({both}, 1)), "games[0].offers[1]: expected an integer");
+    EXPECT_EQ(ErrorOf(text({game("offers", json::array()), 7, badColours}, 1)),
+              "games[1]: expected an object");
+    EXPECT_EQ(ErrorOf(text({badColours, badChoice}, 1)), "games[0].colours: expected an array");
+    // A later member of the same name replaces an earlier one, faults and all.
+    const std::string twice = text({badColours}, 1);
+    const std::string good = valid["games"].dump();
+    EXPECT_EQ(ErrorOf(twice.substr(0, twice.size() - 1) + ",\"games\":" + good + "}"),
+              "(accepted)");
+}
+
+// A record of tens of megabytes once took sixteen times its size; what it does not need is no
+// longer kept. The bound leaves room for a sanitizer build.
+TEST(Record, MemoryStaysNearTheSizeOfTheRecord) {
+    const json valid = ValidRecord();
+    const std::size_t entries = 10'000'000;
+    std::string choices = "[1";
+    choices.reserve(2 * entries);
+    for (std::size_t i = 1; i < entries; ++i) {
+        choices += ",2";
+    }
+    choices += "]";
+    json record = valid;
+    record["games"][0]["choices"] = json::array();
+    record["junk"] = json::array();
+    std::string text = record.dump();
+    for (const char* empty : {"\"choices\":[]", "\"junk\":[]"}) {
+        const std::size_t at = text.find(empty);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at + std::strlen(empty) - 2, 2, choices);
+    }
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("drelk-record-memory-" + std::to_string(::getpid()) + ".json"))
+                                 .string();
+    std::ofstream(file, std::ios::binary) << text;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::execl(DRELK_SIM_PATH, DRELK_SIM_PATH, "replay", file.c_str(), nullptr);
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
+    std::filesystem::remove(file);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const long textKiB = static_cast<long>(text.size() / 1024);
+    EXPECT_LT(usage.ru_maxrss, 4 * textKiB)
+        << "peak resident kB for a record of " << textKiB << " kB";
 }

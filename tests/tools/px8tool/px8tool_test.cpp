@@ -356,6 +356,7 @@ TEST_F(Px8Tool, HugeHeaderCostsLittleMemory) {
 }
 
 TEST_F(Px8Tool, LostOutputIsAFailureNamingWhereAndWhy) {
+    ASSERT_TRUE(fs::is_character_file("/dev/full")) << "/dev/full is not the full device";
     TPX8FileWriter writer;
     writer.AddImage({"noise", 97, 61, 0, false, Picture(97, 61, 5, false).Pixels});
     writer.SaveToFile(Path("art.px8"));
