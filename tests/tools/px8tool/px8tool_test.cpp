@@ -6,6 +6,7 @@
 #include "px8tool_commands.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <zlib.h>
 
 #include <cstdlib>
@@ -34,6 +35,35 @@ void PutChunk(std::string& png, const char* type, const std::string& data) {
     for (int shift : {24, 16, 8, 0}) {
         png += static_cast<char>(crc >> shift);
     }
+}
+
+void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::string*>(png_get_io_ptr(png));
+    out->append(reinterpret_cast<const char*>(data), length);
+}
+
+// The picture as an interlaced PNG, which sends its rows in seven passes.
+std::string InterlacedPng(const TPalettePng& picture) {
+    std::string bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &bytes, AppendBytes, nullptr);
+    png_set_IHDR(png, info, picture.Width, picture.Height, 8, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_color> colours;
+    for (const auto& c : picture.Palette) {
+        colours.push_back({c[0], c[1], c[2]});
+    }
+    png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
+    std::vector<png_bytep> rows;
+    for (uint32_t y = 0; y < picture.Height; ++y) {
+        rows.push_back(const_cast<png_bytep>(picture.Pixels.data()) +
+                       std::size_t(y) * picture.Width);
+    }
+    png_set_rows(png, info, rows.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
 }
 
 // A small, well-formed palette PNG whose header claims width x height: the picture data hold
@@ -397,6 +427,20 @@ TEST_F(Px8Tool, LostOutputIsAFailureNamingWhereAndWhy) {
         // With room, the same command replaces it.
         EXPECT_EQ(RunProgram(command + " old.out >/dev/null"), 0) << Err;
         EXPECT_NE(ReadText("old.out"), "the older file");
+    }
+}
+
+TEST_F(Px8Tool, InterlacedPicturesArePackedWhole) {
+    WritePalettePng(Path("pal.png"), Picture(2, 2, 1, false));
+    for (const auto& [w, h] : {std::pair<uint32_t, uint32_t>{37, 23}, {1, 9}, {300, 2}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        const TPalettePng picture = Picture(w, h, w + h, false);
+        std::ofstream(Path("laced.png"), std::ios::binary) << InterlacedPng(picture);
+        EXPECT_EQ(ReadPalettePng(Path("laced.png")).Pixels, picture.Pixels);
+        WriteText("laced.txt", "palette pal.png\nlaced laced.png\n");
+        ASSERT_EQ(Run({"pack", Path("laced.txt"), Path("laced.px8")}), 0) << Err;
+        ASSERT_EQ(Run({"export", Path("laced.px8"), "laced", Path("back.png")}), 0) << Err;
+        EXPECT_EQ(ReadPalettePng(Path("back.png")).Pixels, picture.Pixels);
     }
 }
 
