@@ -217,7 +217,8 @@ public:
                 ListOf(child) = {};
             }
         }
-        const bool keep = ContainerKept(child, event == Event::array_start);
+        child.IsArray = event == Event::array_start;
+        const bool keep = ContainerKept(child);
         Frames.push_back(std::move(child));
         return keep;
     }
@@ -238,6 +239,7 @@ private:
         std::size_t Count = 0;     // entries seen so far
         std::string Key;           // of the member being read
         bool KeepKey = false;
+        bool IsArray = false;
     };
 
     static bool KeyKept(TRole role, const std::string& key) {
@@ -259,8 +261,11 @@ private:
             return child;
         }
         TFrame& parent = Frames.back();
-        if (parent.Role == TRole::Root || parent.Role == TRole::Game) {
+        if (!parent.IsArray) {
             child.Path = Field(parent.Path, parent.Key.c_str());
+            if (!parent.KeepKey) {
+                return child;
+            }
             const std::string& key = parent.Key;
             if (key == "games") {
                 child.Role = TRole::Games;
@@ -299,15 +304,10 @@ private:
             return true;
         }
         const TFrame& parent = Frames.back();
-        switch (parent.Role) {
-        case TRole::Root:
-        case TRole::Game:
+        if (!parent.IsArray) {
             return parent.KeepKey;
-        case TRole::Fixed:
-            return parent.Count <= parent.Size + 1;
-        default:
-            return false;
         }
+        return parent.Role == TRole::Fixed && parent.Count <= parent.Size + 1;
     }
 
     bool Value(const TFrame& child, json& parsed) {
@@ -315,11 +315,11 @@ private:
             return true;
         }
         const TFrame& parent = Frames.back();
-        if (parent.Role == TRole::Games) {
+        if (parent.IsArray && parent.Role == TRole::Games) {
             NoteGame(child.Path, "expected an object");
             return false;
         }
-        if (parent.Role == TRole::List) {
+        if (parent.IsArray && parent.Role == TRole::List) {
             TListState& list = ListOf(parent);
             if (!list.Error) {
                 try {
@@ -334,19 +334,19 @@ private:
         return InPlace();
     }
 
-    bool ContainerKept(const TFrame& child, bool isArray) {
+    bool ContainerKept(const TFrame& child) {
         if (Frames.empty()) {
             return true;
         }
         const TFrame& parent = Frames.back();
-        if (parent.Role == TRole::Games) {
-            if (isArray) {
+        if (parent.IsArray && parent.Role == TRole::Games) {
+            if (child.IsArray) {
                 NoteGame(child.Path, "expected an object");
                 return false;
             }
             return true;
         }
-        if (parent.Role == TRole::List) {
+        if (parent.IsArray && parent.Role == TRole::List) {
             TListState& list = ListOf(parent);
             if (!list.Error) {
                 list.Error = child.Path + ": expected an integer";
@@ -360,7 +360,7 @@ private:
         if (frame.Role == TRole::Fixed && frame.Count > frame.Size + 1) {
             CutArrays[frame.Path] = frame.Count;
         }
-        if (frame.Role != TRole::Game) {
+        if (frame.Role != TRole::Game || frame.IsArray) {
             return true;
         }
         ++GameCount;

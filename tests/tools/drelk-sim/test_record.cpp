@@ -151,6 +151,10 @@ TEST(Record, WhatARecordDoesNotUseIsIgnored) {
     json noisy = clean;
     noisy["comment"] = json::array({json::array({1, 2, json::object({{"games", 5}})}), "text"});
     noisy["games"][0]["note"] = json::object({{"offers", json::array({99})}});
+    // Names of fields, where the record has no such field.
+    noisy["offers"] = json::array({99});
+    noisy["games"][0]["games"] = json::array({5, json::array()});
+    noisy["games"][0]["levels"] = json::array({1, 2, 3});
     EXPECT_EQ(GameRecordToJson(ParseGameRecord(noisy.dump())),
               GameRecordToJson(ParseGameRecord(clean.dump())));
 }
