@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+
 namespace {
 
 constexpr std::size_t BufferBytes = 64 * 1024;
@@ -57,9 +59,10 @@ TOutputFile::TOutputFile(const std::string& fileName) : Shown(fileName), Target(
         Fail("cannot write", errno);
         return;
     }
-    static unsigned counter = 0;
+    static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100 && Fd < 0; ++attempt) {
-        Temporary = Target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        Temporary = Target + ".tmp-" + std::to_string(::getpid()) + "-" +
+                    std::to_string(counter.fetch_add(1));
         // 0666 lets the umask decide, as for any newly created file.
         Fd = ::open(Temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (Fd < 0 && errno != EEXIST) {
