@@ -105,6 +105,12 @@ QString SingleCopyProblemMessage(const QString& problem) {
         .arg(problem);
 }
 
+QString SettingsProblemMessage(const std::string& problem) {
+    return QStringLiteral("Drelk cannot save its settings: %1. The players' names, the levels and "
+                          "the sound switch will be forgotten when the game closes.")
+        .arg(QString::fromStdString(problem));
+}
+
 bool CheckRequiredFiles() {
     for (const char* name : kRequiredFiles) {
         const std::string fullName = ProgramPath + name;
@@ -171,6 +177,14 @@ int RunDrelk() {
             instance.SendInstanceMessage(200);
         }
         return 0;
+    }
+    // Said once, before the player changes anything that would be lost.
+    if (const std::string problem = SettingsSaveProblem(); !problem.empty()) {
+        const QString text = SettingsProblemMessage(problem);
+        std::fprintf(stderr, "drelk: %s\n", text.toLocal8Bit().constData());
+        if (!unseen) {
+            QMessageBox::warning(nullptr, ApplicationTitle(), text, QMessageBox::Ok);
+        }
     }
     QCoreApplication::processEvents();
 
