@@ -337,6 +337,16 @@ void TFormDrelk::PlaySoundEffect(const std::string& name) {
     if (!info.isFile()) {
         return;
     }
+    if (info.size() > kLargestSoundFile) {
+        if (RefusedSounds.insert(name).second) {
+            qWarning().noquote() << QStringLiteral("drelk: the sound %1 is not played: it holds %2 "
+                                                   "bytes, more than the %3 a sound may have")
+                                        .arg(info.absoluteFilePath())
+                                        .arg(info.size())
+                                        .arg(kLargestSoundFile);
+        }
+        return;
+    }
     auto& effect = Sounds[name];
     if (effect == nullptr) {
         effect = std::make_unique<QSoundEffect>();

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -151,6 +152,31 @@ private slots:
         form.SetSound(false);
         form.PlaySoundEffect("ouch");
         QVERIFY(form.LastSoundFile().endsWith(QStringLiteral("gong.wav")));
+    }
+
+    void oversizedSoundIsRefusedOnceAndStaysSilent() {
+        QTemporaryDir sounds;
+        const QString big = sounds.filePath(QStringLiteral("gong.wav"));
+        QFile file(big);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(TFormDrelk::kLargestSoundFile + 1));
+        file.close();
+        QVERIFY(QFile::copy(QString::fromUtf8(DRELK_RUNTIME_DIR "/wav/ouch.wav"),
+                            sounds.filePath(QStringLiteral("ouch.wav"))));
+        SoundPath = sounds.path().toStdString() + "/";
+        TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\n");
+        const QString line = QStringLiteral("drelk: the sound %1 is not played: it holds %2 bytes, "
+                                            "more than the 4194304 a sound may have")
+                                 .arg(big)
+                                 .arg(TFormDrelk::kLargestSoundFile + 1);
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(line));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("is not played")));
+        form.PlaySoundEffect("gong");
+        form.PlaySoundEffect("gong");
+        QVERIFY(form.LastSoundFile().isEmpty());
+        // The sounds within the limit still play.
+        form.PlaySoundEffect("ouch");
+        QCOMPARE(form.LastSoundFile(), sounds.filePath(QStringLiteral("ouch.wav")));
     }
 
     void levelConversions_data() {
