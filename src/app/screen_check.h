@@ -20,9 +20,9 @@ inline constexpr int kLowestScreenDepth = 15;
 // Empty when a screen of depth bits per pixel can show the game, else the reason it cannot.
 QString UnsupportedScreenMessage(int depth);
 
-// Where a window whose frame is frame goes inside area: moved as little as possible so that
-// its right and bottom edges are inside when it fits, and always its top-left corner (the
-// title bar, and in a dialog too large for the screen, its buttons come next).
+// Where a window whose frame is frame goes inside area: moved as little as possible so that its
+// right and bottom edges are inside, and always its top-left corner, where the title bar starts:
+// a window larger than the screen can still be reached and moved.
 QPoint PlaceInside(const QRect& frame, const QRect& area);
 // From now on every top-level window that is shown is kept on its screen as PlaceInside says.
 void KeepWindowsOnScreen();
