@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
@@ -41,6 +42,35 @@ bool IsDecoration(const QWidget* w) {
            w->windowType() == Qt::SplashScreen || w->testAttribute(Qt::WA_DontShowOnScreen);
 }
 
+// Fits and places one window. Before it is mapped a window knows no frame of its own, and a
+// window on the screen tells how much the window manager adds; once mapped it knows its own.
+void KeepOnScreen(QWidget* w) {
+    const QScreen* screen = w->screen();
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    QSize extra = w->frameGeometry().size() - w->size();
+    for (const QWidget* other : QApplication::topLevelWidgets()) {
+        if (!extra.isNull()) {
+            break;
+        }
+        if (other != w && other->isVisible() && !IsDecoration(other)) {
+            extra = other->frameGeometry().size() - other->size();
+        }
+    }
+    const QSize fitted =
+        FitInside(w->size(), w->minimumSize(), w->maximumSize(), extra, area.size());
+    if (fitted != w->size()) {
+        w->resize(fitted);
+    }
+    const QRect frame(w->frameGeometry().topLeft(), fitted + extra);
+    const QPoint place = PlaceInside(frame, area);
+    if (place != frame.topLeft()) {
+        w->move(place);
+    }
+}
+
 class TOnScreenKeeper : public QObject {
 public:
     using QObject::QObject;
@@ -50,18 +80,17 @@ protected:
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto* w = static_cast<QWidget*>(watched);
             if (w->isWindow() && !IsDecoration(w)) {
-                const QScreen* screen = w->screen();
-                if (screen != nullptr) {
-                    const QRect frame = w->frameGeometry();
-                    const QPoint place = PlaceInside(frame, screen->availableGeometry());
-                    if (place != frame.topLeft()) {
-                        w->move(place);
-                    }
-                }
+                KeepOnScreen(w);
+                // The window manager may place a window itself once it maps it: look again
+                // when it is on the screen with its frame.
+                QTimer::singleShot(kSettleMs, w, [w] { KeepOnScreen(w); });
             }
         }
         return false;
     }
+
+private:
+    static constexpr int kSettleMs = 150;
 };
 
 } // namespace
@@ -122,6 +151,20 @@ QPoint PlaceInside(const QRect& frame, const QRect& area) {
     x = std::max(x, area.x());
     y = std::max(y, area.y());
     return {x, y};
+}
+
+QSize FitInside(const QSize& size, const QSize& minimum, const QSize& maximum, const QSize& extra,
+                const QSize& area) {
+    QSize fitted = size;
+    if (minimum.width() < maximum.width()) {
+        fitted.setWidth(
+            std::max(minimum.width(), std::min(size.width(), area.width() - extra.width())));
+    }
+    if (minimum.height() < maximum.height()) {
+        fitted.setHeight(
+            std::max(minimum.height(), std::min(size.height(), area.height() - extra.height())));
+    }
+    return fitted;
 }
 
 void KeepWindowsOnScreen() {

@@ -4,6 +4,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 // Until DisplayOpened(), a fatal error of the toolkit (no display, a display that refuses) ends
@@ -24,5 +25,9 @@ QString UnsupportedScreenMessage(int depth);
 // right and bottom edges are inside, and always its top-left corner, where the title bar starts:
 // a window larger than the screen can still be reached and moved.
 QPoint PlaceInside(const QRect& frame, const QRect& area);
+// The size a window that may be resized between minimum and maximum takes so that it and its
+// frame (frame extra: title bar and borders) fit in area; it never grows.
+QSize FitInside(const QSize& size, const QSize& minimum, const QSize& maximum, const QSize& extra,
+                const QSize& area);
 // From now on every top-level window that is shown is kept on its screen as PlaceInside says.
 void KeepWindowsOnScreen();

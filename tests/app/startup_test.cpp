@@ -268,6 +268,20 @@ private slots:
         QCOMPARE(PlaceInside(frame, area), place);
     }
 
+    void resizableWindowsShrinkToTheScreen() {
+        const QSize area(400, 300);
+        const QSize frame(2, 21);
+        const QSize fixed(427, 280);
+        const QSize any(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        // The rules window on a small screen: smaller, frame included.
+        QCOMPARE(FitInside(QSize(515, 319), QSize(200, 120), any, frame, area), QSize(398, 279));
+        // Never below its least size, never larger than it was.
+        QCOMPARE(FitInside(QSize(515, 319), QSize(450, 300), any, frame, area), QSize(450, 300));
+        QCOMPARE(FitInside(QSize(100, 80), QSize(50, 50), any, frame, area), QSize(100, 80));
+        // A window of fixed size keeps it.
+        QCOMPARE(FitInside(fixed, fixed, fixed, frame, area), fixed);
+    }
+
     void shallowScreensAreNamed() {
         QVERIFY(UnsupportedScreenMessage(24).isEmpty());
         QVERIFY(UnsupportedScreenMessage(16).isEmpty());
