@@ -12,7 +12,7 @@
 // own notes of that moment are held back and passed on once the display is open.
 void WatchDisplayOpening();
 void DisplayOpened();
-// The one line for a display that cannot be opened, from DISPLAY and WAYLAND_DISPLAY.
+// The one line for a display that cannot be opened, from QT_QPA_PLATFORM and DISPLAY.
 QString DisplayFailureMessage();
 
 // Screens of fewer bits per pixel than this cannot be painted on: the toolkit has no image
