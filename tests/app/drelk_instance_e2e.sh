@@ -116,6 +116,27 @@ fi
 stop "$game"
 stop "$offscreen"
 
+# The copy started last ($started) warns once, with REASON, that it cannot guard its single copy,
+# and starts the game when the warning is answered.
+expect_warning_then_game() {
+    local reason=$1 box="" i lines
+    for ((i = 0; i < 100; i++)); do
+        box=$(xdotool search --onlyvisible --name '^Drelk$' 2>/dev/null | head -1)
+        [ -n "$box" ] && break
+        sleep 0.1
+    done
+    if [ -z "$box" ]; then
+        fail "no message and no window: $(cat "$out")"
+        return
+    fi
+    sleep 0.5
+    lines=$(grep -c 'cannot make sure that only one copy' "$out")
+    [ "$lines" = 1 ] || fail "expected one line about the single copy, got $lines: $(cat "$out")"
+    grep -qF -- "$reason" "$out" || fail "the reason \"$reason\" is not given: $(cat "$out")"
+    xdotool windowfocus --sync "$box" key Return 2>/dev/null
+    wait_game 10 >/dev/null || fail "the game did not start after the message"
+}
+
 # Another user's folder at the per-user name in the shared temporary folder, and their lock at
 # the fixed name there: the game says once that it cannot guard its single copy, and starts.
 if [ "$uid" = 0 ] && id nobody >/dev/null 2>&1; then
@@ -129,26 +150,34 @@ if [ "$uid" = 0 ] && id nobody >/dev/null 2>&1; then
     chmod 777 "$hostile"
     start
     game=$started
-    box=""
-    for ((i = 0; i < 100; i++)); do
-        box=$(xdotool search --onlyvisible --name '^Drelk$' 2>/dev/null | head -1)
-        [ -n "$box" ] && break
-        sleep 0.1
-    done
-    if [ -z "$box" ]; then
-        fail "no message and no window"
-    else
-        sleep 0.5
-        lines=$(grep -c 'cannot make sure that only one copy' "$out")
-        [ "$lines" = 1 ] || fail "expected one line about the single copy, got $lines: $(cat "$out")"
-        grep -q "belongs to another user" "$out" || fail "the reason is not given: $(cat "$out")"
-        xdotool windowfocus --sync "$box" key Return 2>/dev/null
-        wait_game 10 >/dev/null || fail "the game did not start after the message"
-    fi
+    expect_warning_then_game "the folder $hostile belongs to another user"
     [ "$(stat -c %U "$hostile")" = nobody ] || fail "the other user's folder was changed"
     stop "$game"
 else
     echo "skipped: another user's folder (needs root and the user nobody)"
+fi
+
+# A runtime folder with no room left: no lock, no socket, one warning, and the game.
+if [ "$uid" = 0 ] && unshare -m true 2>/dev/null; then
+    fresh "full runtime folder"
+    # The program runs in a mount namespace of its own, where a tiny file system, filled up,
+    # stands at its runtime folder.
+    unshare -m bash -c 'mount -t tmpfs -o size=8k,nr_inodes=4 tmpfs "$XDG_RUNTIME_DIR" || exit 3
+        chmod 700 "$XDG_RUNTIME_DIR"
+        for i in 1 2 3 4 5 6; do : >"$XDG_RUNTIME_DIR/filler$i" 2>/dev/null; done
+        exec "$0"' "$program" >>"$out" 2>&1 &
+    started=$!
+    pids+=("$started")
+    game=$started
+    sleep 0.5
+    if grep -q . "$out" || kill -0 "$game" 2>/dev/null; then
+        expect_warning_then_game "(No space left on device)"
+    else
+        echo "skipped: full runtime folder (no tmpfs could be mounted)"
+    fi
+    stop "$game"
+else
+    echo "skipped: full runtime folder (needs root and mount namespaces)"
 fi
 
 [ "$failures" = 0 ] || exit 1
