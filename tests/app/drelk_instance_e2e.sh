@@ -87,7 +87,8 @@ planted_case() {
     fi
     [ "$(game_windows | wc -l)" = 1 ] || fail "a second copy made a window"
     kill -0 "$game" 2>/dev/null || fail "the first copy ended"
-    grep -q . "$out" && fail "unexpected output: $(head -3 "$out")"
+    # Only the program's own lines count: the sound system may have its say when a move plays.
+    grep -q '^drelk:' "$out" && fail "unexpected output: $(grep '^drelk:' "$out" | head -3)"
     stop "$game"
 }
 
@@ -164,7 +165,7 @@ if [ "$uid" = 0 ] && unshare -m true 2>/dev/null; then
     # stands at its runtime folder.
     unshare -m bash -c 'mount -t tmpfs -o size=8k,nr_inodes=4 tmpfs "$XDG_RUNTIME_DIR" || exit 3
         chmod 700 "$XDG_RUNTIME_DIR"
-        for i in 1 2 3 4 5 6; do : >"$XDG_RUNTIME_DIR/filler$i" 2>/dev/null; done
+        for i in 1 2 3 4 5 6; do : 2>/dev/null >"$XDG_RUNTIME_DIR/filler$i"; done
         exec "$0"' "$program" >>"$out" 2>&1 &
     started=$!
     pids+=("$started")
