@@ -37,6 +37,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <vector>
 
 uint8_t MaxPly = 0;
 bool StartupFailed = false;
@@ -178,6 +179,8 @@ void TFormDrelk::MakeControls() {
 }
 
 void TFormDrelk::FormCreate() {
+    // The part of the sprite file being read, so that a damaged one is named in the message.
+    std::string reading;
     try {
         connect(qApp, &QGuiApplication::applicationStateChanged, this,
                 [this](Qt::ApplicationState s) {
@@ -187,15 +190,36 @@ void TFormDrelk::FormCreate() {
                 });
         LoadCursors();
         Library = std::make_unique<TPX8Library>();
-        Library->Open(ProgramPath + "drelk.px8");
+        const std::string file = ProgramPath + "drelk.px8";
+        reading = file;
+        Library->Open(file);
         TKivButton::SetDefaultLibrary(Library.get());
+        const auto readingImage = [&](const std::string& name) {
+            reading = "the image \"" + name + "\" in " + file;
+        };
         for (TKivButtonWidget* b :
              {cmdSound, cmdSetName, cmdNewGame, cmdHelp, cmdAbout, cmdReset}) {
-            b->SetImageName(b->property("ImageName").toString());
-            b->SetEnabled(true);
+            // Through the button itself: the widget would show an error in a box of its own,
+            // and the start-up failure is the one message.
+            const std::string image = b->property("ImageName").toString().toStdString();
+            readingImage(image);
+            b->Button().SetImageName(PX8ImageName(image));
+            b->Button().SetEnabled(true);
+            b->update();
         }
         TPX8Font::RegisterMetrics(7, &Font07Metrics);
+        // The view's images are loaded here one by one first, so that a damaged one is named;
+        // the view then finds them loaded.
+        std::vector<TImageNode*> viewImages;
+        for (const char* name : {"pieces", "caret", "valves", "title"}) {
+            readingImage(name);
+            viewImages.push_back(Library->LoadImage(name));
+        }
+        reading.clear();
         BoardView = std::make_unique<TBoardView>(*Library, *Game);
+        for (TImageNode* node : viewImages) {
+            Library->ReleaseImage(node);
+        }
         BoardView->SetDevice(Device.get());
         BoardView->ClientWidth = ClientWidth;
         ConnectHooks();
@@ -208,10 +232,13 @@ void TFormDrelk::FormCreate() {
         CreateDone = true;
     } catch (const std::exception& e) {
         StartupFailed = true;
+        QString message = QString::fromUtf8(e.what());
+        if (!reading.empty()) {
+            message += QStringLiteral(" (%1)").arg(QString::fromStdString(reading));
+        }
         QMessageBox::critical(nullptr, ApplicationTitle(),
                               ApplicationTitle() +
-                                  QStringLiteral(" encountered a problem on start-up: ") +
-                                  QString::fromUtf8(e.what()));
+                                  QStringLiteral(" encountered a problem on start-up: ") + message);
     }
 }
 
@@ -335,6 +362,16 @@ void TFormDrelk::PlaySoundEffect(const std::string& name) {
     const QString file = QString::fromStdString(SoundPath + name + ".wav");
     const QFileInfo info(file);
     if (!info.isFile()) {
+        return;
+    }
+    if (info.size() > kLargestSoundFile) {
+        if (RefusedSounds.insert(name).second) {
+            qWarning().noquote() << QStringLiteral("drelk: the sound %1 is not played: it holds %2 "
+                                                   "bytes, more than the %3 a sound may have")
+                                        .arg(info.absoluteFilePath())
+                                        .arg(info.size())
+                                        .arg(kLargestSoundFile);
+        }
         return;
     }
     auto& effect = Sounds[name];

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "game/game_state.h"
@@ -83,6 +84,9 @@ public:
     bool SoundOn() const { return SoundIsOn; }
     // Whether the computer is choosing its move and the event loop runs inside its search.
     bool Choosing() const { return InSearch; }
+    // A sound is held whole in memory while the program runs; the game's own are under 200 KB,
+    // so a file beyond this is no sound of the game and is refused.
+    static constexpr qint64 kLargestSoundFile = 4 * 1024 * 1024;
     // The full name of the last sound file started (tests look at it; empty before any).
     QString LastSoundFile() const { return LastSound; }
 
@@ -154,4 +158,5 @@ private:
     bool Shown = false;
     QString LastSound;
     std::map<std::string, std::unique_ptr<QSoundEffect>> Sounds;
+    std::set<std::string> RefusedSounds;
 };

@@ -1,4 +1,5 @@
 // main: the drelk program.
+#include "app/screen_check.h"
 #include "app/startup.h"
 
 #include <QApplication>
@@ -10,7 +11,9 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) {
         qputenv("QT_XCB_NO_MITSHM", "1");
     }
+    WatchDisplayOpening();
     QApplication app(argc, argv);
+    DisplayOpened();
     QGuiApplication::setDesktopFileName(QStringLiteral("example.pellworth.Drelk"));
     return RunDrelk();
 }

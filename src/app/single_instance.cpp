@@ -2,40 +2,155 @@
 #include "app/single_instance.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
+#include <QThread>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString UserSuffix() {
+    return QStringLiteral("-%1").arg(::getuid());
+}
+
+QString ErrorText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// A folder that only this user can enter: a real folder (no link), owned by the user, with no
+// access for group or others.
+bool IsPrivateFolder(const QByteArray& path) {
+    struct stat info {};
+    return ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
+}
+
+// Clears the way for a file of our own inside the private folder: whatever is there (a
+// directory, a link, a file nobody can open) was left by a copy of ours or put there by hand.
+void RemoveEntry(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (::lstat(name.constData(), &info) != 0) {
+        return;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        QDir(path).removeRecursively();
+    } else {
+        ::unlink(name.constData());
+    }
+}
+
+} // namespace
 
 TSingleInstance::TSingleInstance(const QString& folder, QObject* parent)
     : QObject(parent), Folder(folder) {}
 
-TSingleInstance::~TSingleInstance() = default;
+TSingleInstance::~TSingleInstance() {
+    if (LockFd >= 0) {
+        ::close(LockFd);
+    }
+}
 
 QString TSingleInstance::DefaultFolder() {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty()) {
-        folder = QDir::tempPath();
+    QString base = QDir::tempPath();
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime != nullptr && runtime[0] == '/' && IsPrivateFolder(QByteArray(runtime))) {
+        base = QFile::decodeName(runtime);
     }
-    return folder;
+    return QDir(base).filePath(QStringLiteral("drelk") + UserSuffix());
 }
 
 QString TSingleInstance::LockFileName() const {
-    return QDir(Folder).filePath(QString::fromLatin1(kInstanceLockName) + QStringLiteral(".lock"));
+    return QDir(Folder).filePath(QString::fromLatin1(kInstanceLockName) + UserSuffix() +
+                                 QStringLiteral(".lock"));
 }
 
 QString TSingleInstance::ServerName() const {
-    return QDir(Folder).filePath(QString::fromLatin1(kInstanceMessageName));
+    return QDir(Folder).filePath(QString::fromLatin1(kInstanceMessageName) + UserSuffix());
+}
+
+void TSingleInstance::AddProblem(const QString& text) {
+    if (!ProblemText.isEmpty()) {
+        ProblemText += QStringLiteral("; ");
+    }
+    ProblemText += text;
+}
+
+bool TSingleInstance::PrepareFolder() {
+    const QByteArray name = QFile::encodeName(Folder);
+    QDir().mkpath(QFileInfo(Folder).absolutePath());
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) {
+        AddProblem(QStringLiteral("cannot make the folder %1 (%2)").arg(Folder, ErrorText(errno)));
+        return false;
+    }
+    struct stat info {};
+    if (::lstat(name.constData(), &info) != 0) {
+        AddProblem(QStringLiteral("cannot use the folder %1 (%2)").arg(Folder, ErrorText(errno)));
+        return false;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        AddProblem(QStringLiteral("%1 is not a folder").arg(Folder));
+        return false;
+    }
+    if (info.st_uid != ::getuid()) {
+        AddProblem(QStringLiteral("the folder %1 belongs to another user").arg(Folder));
+        return false;
+    }
+    if ((info.st_mode & 077) != 0 && ::chmod(name.constData(), 0700) != 0) {
+        AddProblem(QStringLiteral("the folder %1 is open to other users (%2)")
+                       .arg(Folder, ErrorText(errno)));
+        return false;
+    }
+    return true;
 }
 
 bool TSingleInstance::TryAcquire() {
-    if (Lock != nullptr && Lock->isLocked()) {
+    if (LockFd >= 0) {
         return true;
     }
-    QDir().mkpath(Folder);
-    Lock = std::make_unique<QLockFile>(LockFileName());
-    // Only a lock whose process is gone counts as stale, however long a game runs.
-    Lock->setStaleLockTime(0);
-    return Lock->tryLock(0);
+    LockError = false;
+    const QByteArray name = QFile::encodeName(LockFileName());
+    int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        // Whatever stands at the lock's name and cannot be opened is no lock of a running copy:
+        // a running copy holds an ordinary file.
+        RemoveEntry(LockFileName());
+        fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    }
+    if (fd < 0) {
+        LockError = true;
+        AddProblem(QStringLiteral("cannot open the lock file %1 (%2)")
+                       .arg(LockFileName(), ErrorText(errno)));
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK) {
+            return false;
+        }
+        LockError = true;
+        AddProblem(
+            QStringLiteral("cannot lock the file %1 (%2)").arg(LockFileName(), ErrorText(error)));
+        return false;
+    }
+    // The holder's process id, for people who look; nothing reads it.
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) == 0) {
+        [[maybe_unused]] const ssize_t n = ::write(fd, pid.data(), pid.size());
+    }
+    LockFd = fd;
+    return true;
 }
 
 bool TSingleInstance::Listen() {
@@ -44,9 +159,12 @@ bool TSingleInstance::Listen() {
     }
     auto* server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
-    // Only the holder of the lock gets here, so a socket left behind is a dead copy's.
-    QLocalServer::removeServer(ServerName());
+    // Only the holder of the lock, or a copy that nobody answered, gets here: what stands at the
+    // socket's name is a dead copy's.
+    RemoveEntry(ServerName());
     if (!server->listen(ServerName())) {
+        AddProblem(
+            QStringLiteral("cannot listen on %1 (%2)").arg(ServerName(), server->errorString()));
         delete server;
         return false;
     }
@@ -72,4 +190,37 @@ bool TSingleInstance::SendInstanceMessage(int timeoutMs) const {
         socket.waitForDisconnected(timeoutMs);
     }
     return true;
+}
+
+TSingleInstance::TOutcome TSingleInstance::Start(int waitMs) {
+    // A folder that is not the user's own is never trusted: a socket there may be anybody's.
+    if (!PrepareFolder()) {
+        return TOutcome::Unguarded;
+    }
+    if (TryAcquire()) {
+        Listen();
+        return TOutcome::First;
+    }
+    if (LockFailed()) {
+        if (SendInstanceMessage(500)) {
+            return TOutcome::AnotherCopyRuns;
+        }
+        return Listen() ? TOutcome::First : TOutcome::Unguarded;
+    }
+    // The holder may be a copy started a moment ago that does not listen yet.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (SendInstanceMessage(200)) {
+            return TOutcome::AnotherCopyRuns;
+        }
+        if (TryAcquire()) {
+            Listen();
+            return TOutcome::First;
+        }
+        if (waited.elapsed() >= waitMs) {
+            return TOutcome::Unanswered;
+        }
+        QThread::msleep(50);
+    }
 }

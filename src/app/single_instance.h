@@ -1,35 +1,55 @@
 // TSingleInstance: one running copy of the program per user, and the message that wakes it.
 #pragma once
 
-#include <QLockFile>
 #include <QObject>
 #include <QString>
-
-#include <memory>
 
 class QLocalServer;
 
 inline constexpr char kInstanceLockName[] = "DRK32";
 inline constexpr char kInstanceMessageName[] = "Check for Drelk Instance";
 
-// The lock is a file that names the holding process, so the lock of a copy that crashed is taken
-// over; the message is a connection to a local socket that the first copy listens on. Both live
-// in folder (the user's runtime folder by default), so users and tests do not meet.
+// The lock is a file held with flock(), so the kernel frees it with its process however that
+// ends and whatever the file holds; the message is a connection to a local socket that the first
+// copy listens on. Both live in a folder of the user's own (mode 0700, owner checked, the user id
+// in its name), so another user can neither take them nor stop the game from starting. Another
+// copy counts as running only when it answers on the socket.
 class TSingleInstance : public QObject {
     Q_OBJECT
 public:
+    enum class TOutcome {
+        First,           // this copy holds the lock (or, the lock being unusable, the socket)
+        AnotherCopyRuns, // a running copy answered and was woken; this one ends
+        Unanswered,      // another process holds the lock but does not answer: run anyway
+        Unguarded, // neither the lock nor the socket can be used: run anyway, Problem() says why
+    };
+
     explicit TSingleInstance(const QString& folder = DefaultFolder(), QObject* parent = nullptr);
     ~TSingleInstance() override;
 
+    // The user's private folder: "drelk-UID" in $XDG_RUNTIME_DIR when that is the user's own,
+    // else in the temporary folder.
     static QString DefaultFolder();
 
+    // The whole rule, run once at start-up; waits up to waitMs for a copy that holds the lock
+    // but is still starting to answer.
+    TOutcome Start(int waitMs = 5000);
+
+    // Makes the folder when it is missing and checks that it is a folder of this user that
+    // nobody else may enter; false with Problem() set otherwise.
+    bool PrepareFolder();
     // True when this process now holds the lock (the first copy); the lock is held until the
-    // object goes.
+    // object goes. False when another holds it, or when it cannot be used (LockFailed()).
     bool TryAcquire();
-    // Starts listening for the message of later copies; false when the socket cannot be made.
+    bool LockFailed() const { return LockError; }
+    // Starts listening for the message of later copies, removing whatever a dead copy left at
+    // the socket's name; false when the socket cannot be made.
     bool Listen();
     // Tells the running copy, if any, that another copy has started; true when it was reached.
     bool SendInstanceMessage(int timeoutMs = 1000) const;
+
+    // Why the lock, the socket or the folder cannot be used; empty when they can.
+    QString Problem() const { return ProblemText; }
 
     QString LockFileName() const;
     QString ServerName() const;
@@ -39,7 +59,11 @@ signals:
     void InstanceMessage();
 
 private:
+    void AddProblem(const QString& text);
+
     QString Folder;
-    std::unique_ptr<QLockFile> Lock;
+    int LockFd = -1;
+    bool LockError = false;
+    QString ProblemText;
     QLocalServer* Server = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "app/application_title.h"
 #include "app/dlg_about.h"
 #include "app/form_drelk.h"
+#include "app/screen_check.h"
 #include "app/single_instance.h"
 #include "foundation/paths.h"
 #include "game/random.h"
@@ -18,6 +19,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -97,6 +99,18 @@ QString MissingFileMessage(const std::string& fullName) {
            QString::fromStdString(fullName) + QStringLiteral("\".");
 }
 
+QString SingleCopyProblemMessage(const QString& problem) {
+    return QStringLiteral("Drelk cannot make sure that only one copy of the game runs: %1. "
+                          "The game starts anyway.")
+        .arg(problem);
+}
+
+QString SettingsProblemMessage(const std::string& problem) {
+    return QStringLiteral("Drelk cannot save its settings: %1. The players' names, the levels and "
+                          "the sound switch will be forgotten when the game closes.")
+        .arg(QString::fromStdString(problem));
+}
+
 bool CheckRequiredFiles() {
     for (const char* name : kRequiredFiles) {
         const std::string fullName = ProgramPath + name;
@@ -122,16 +136,56 @@ int RunDrelk() {
         QMessageBox::critical(nullptr, ApplicationTitle(), QString::fromUtf8(e.what()));
         StartupFailed = true;
     }
-    if (StartupFailed || !CheckDisplay()) {
+    if (StartupFailed) {
         return 0;
     }
+    // The screen model answers for the depth the game draws in; the real screen must also be
+    // one the toolkit can paint on, or every window stays black. No window can say so there.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QString problem = UnsupportedScreenMessage(screen->depth());
+        if (!problem.isEmpty()) {
+            std::fprintf(stderr, "drelk: %s\n", problem.toLocal8Bit().constData());
+            return 1;
+        }
+    }
+    if (!CheckDisplay()) {
+        return 0;
+    }
+    KeepWindowsOnScreen();
 
+    // A copy nobody can see (tests, screenshots) neither holds the lock nor answers for a
+    // visible game.
+    const QString platform = QGuiApplication::platformName();
+    const bool unseen =
+        platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
     TSingleInstance instance;
-    if (!instance.TryAcquire() || !CheckRequiredFiles()) {
-        instance.SendInstanceMessage();
+    if (!unseen) {
+        const TSingleInstance::TOutcome outcome = instance.Start();
+        if (outcome == TSingleInstance::TOutcome::AnotherCopyRuns) {
+            return 0;
+        }
+        if (outcome == TSingleInstance::TOutcome::Unguarded) {
+            const QString text = SingleCopyProblemMessage(instance.Problem());
+            std::fprintf(stderr, "drelk: %s\n", text.toLocal8Bit().constData());
+            QMessageBox::warning(nullptr, ApplicationTitle(), text, QMessageBox::Ok);
+        } else if (!instance.Problem().isEmpty()) {
+            std::fprintf(stderr, "drelk: %s\n", instance.Problem().toLocal8Bit().constData());
+        }
+    }
+    if (!CheckRequiredFiles()) {
+        if (!unseen) {
+            instance.SendInstanceMessage(200);
+        }
         return 0;
     }
-    instance.Listen();
+    // Said once, before the player changes anything that would be lost.
+    if (const std::string problem = SettingsSaveProblem(); !problem.empty()) {
+        const QString text = SettingsProblemMessage(problem);
+        std::fprintf(stderr, "drelk: %s\n", text.toLocal8Bit().constData());
+        if (!unseen) {
+            QMessageBox::warning(nullptr, ApplicationTitle(), text, QMessageBox::Ok);
+        }
+    }
     QCoreApplication::processEvents();
 
     // The window makes its About box when it first shows it; the box belongs to the window, so

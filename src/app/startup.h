@@ -15,5 +15,11 @@ bool CheckRequiredFiles();
 // The text shown when a required file is missing.
 QString MissingFileMessage(const std::string& fullName);
 
+// The warning shown when neither the lock nor the socket of the single running copy can be used.
+QString SingleCopyProblemMessage(const QString& problem);
+
+// The warning shown once at start-up when the settings cannot be saved, and why.
+QString SettingsProblemMessage(const std::string& problem);
+
 // Runs the program; the QApplication must exist. Returns the process's exit code.
 int RunDrelk();

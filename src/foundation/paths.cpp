@@ -5,10 +5,17 @@
 #include "foundation/kiv_exception.h"
 #include "foundation/profile.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 std::string CommonDataPath;
 std::string ProgramPath;
@@ -50,8 +57,21 @@ std::string WithDelimiter(std::string folder) {
     return folder;
 }
 
+std::optional<std::string> DefaultUserHome() {
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
+        found == nullptr || found->pw_dir == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(found->pw_dir);
+}
+
 // The folder of the user's configuration, as the XDG base directories define it: a relative
-// $XDG_CONFIG_HOME is to be ignored, and $HOME must be absolute to be of use.
+// $XDG_CONFIG_HOME is to be ignored, and $HOME must be absolute to be of use. A session that has
+// lost its $HOME still has the home folder of the user database.
 std::optional<std::string> CommonDataFolder() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
     if (config != nullptr && config[0] == '/') {
@@ -60,6 +80,11 @@ std::optional<std::string> CommonDataFolder() {
     const char* home = std::getenv("HOME");
     if (home != nullptr && home[0] == '/') {
         return WithDelimiter(home) + ".config";
+    }
+    const std::optional<std::string> user =
+        Facts().UserHome ? Facts().UserHome() : DefaultUserHome();
+    if (user && !user->empty() && user->front() == '/') {
+        return WithDelimiter(*user) + ".config";
     }
     return std::nullopt;
 }
@@ -81,16 +106,13 @@ void SetProgramFacts(TProgramFacts facts) {
 
 void SetPaths(std::string_view dataFolder) {
     const std::optional<std::string> common = CommonDataFolder();
-    if (!common) {
-        throw KivException("SetPaths: Unable to get public app data path");
-    }
     const std::optional<std::string> programFile =
         Facts().ProgramFile ? Facts().ProgramFile() : DefaultProgramFile();
     if (!programFile || programFile->empty()) {
         throw KivException("SetPaths: Unable to get program path");
     }
 
-    const std::string commonPath = WithDelimiter(*common);
+    const std::string commonPath = common ? WithDelimiter(*common) : std::string();
     const std::string programPath =
         WithDelimiter(std::filesystem::path(*programFile).parent_path().string());
 
@@ -105,7 +127,7 @@ void SetPaths(std::string_view dataFolder) {
         dataPath = programPath + "game/";
     } else if (!dataFolder.empty()) {
         dataPath = WithDelimiter(std::string(dataFolder));
-    } else {
+    } else if (common) {
         dataPath = commonPath + "Pellworth/Drelk/";
         defaultFolder = true;
     }
@@ -131,7 +153,33 @@ void EnsurePaths(bool force, std::string_view dataFolder) {
 }
 
 std::string SettingsFileName() {
-    return DataPath + "drelk.ini";
+    // Without a folder the name would be relative to wherever the program happens to run.
+    return DataPath.empty() ? std::string() : DataPath + "drelk.ini";
+}
+
+std::string SettingsSaveProblem() {
+    if (DataPath.empty()) {
+        return "there is no folder for them (neither XDG_CONFIG_HOME nor HOME names one, and "
+               "the user database gives no home folder)";
+    }
+    struct stat info {};
+    const std::string file = SettingsFileName();
+    if (::stat(file.c_str(), &info) == 0 && (info.st_mode & 0222) == 0) {
+        return {}; // kept unchanged on purpose, as its owner made it read-only
+    }
+    // Saving writes a new file beside the old one and renames it: try the first half.
+    const std::string probe = DataPath + ".drelk-probe-" + std::to_string(::getpid());
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == EEXIST) {
+            return {};
+        }
+        return "no file can be made in the folder " + DataPath + " (" + std::strerror(error) + ")";
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return {};
 }
 
 bool GetShowSplash() {

@@ -24,20 +24,27 @@ struct TProgramFacts {
     std::function<std::optional<std::string>()> ProgramFile;
     // The first command-line argument; empty when there is none.
     std::function<std::string()> FirstArgument;
+    // The user's home folder in the user database; none when the user has no entry.
+    std::function<std::optional<std::string>()> UserHome;
 };
 void SetProgramFacts(TProgramFacts facts);
 
 // Computes the four folders. CommonDataPath is $XDG_CONFIG_HOME (when it is an absolute path),
-// else $HOME/.config; with neither, KivException "SetPaths: Unable to get public app data path"
-// is raised and nothing changes. DataPath is ProgramPath + "game/" in developer mode (a program
+// else $HOME/.config (when absolute), else the user database's home folder + "/.config"; with
+// none of them it stays empty. DataPath is ProgramPath + "game/" in developer mode (a program
 // folder containing "dev/fact" in any case, started with the argument "snorbelay"), else
 // dataFolder when not empty, else CommonDataPath + "Pellworth/Drelk/", which is created with its
-// parents when missing (a failure to create it is left for the settings writes to meet).
+// parents when missing (a failure to create it is left for the settings writes to meet), else
+// empty: the settings are then read as their defaults and never saved.
 void SetPaths(std::string_view dataFolder = {});
 // Runs SetPaths when force is set or the folders have not been computed yet.
 void EnsurePaths(bool force = false, std::string_view dataFolder = {});
-// DataPath + "drelk.ini".
+// DataPath + "drelk.ini"; empty when there is no DataPath.
 std::string SettingsFileName();
+// Why the settings cannot be saved, for the player: there is no folder for them, or no file can
+// be made in it (the reason from the system); empty when they can, and for a settings file its
+// owner made read-only, which is left alone on purpose.
+std::string SettingsSaveProblem();
 
 // Whether the About box shows at start-up: read from the settings ("ShowSplash", default "1")
 // on the first call only; text that is no integer counts as 1, the number is clamped to 0..1.

@@ -8,6 +8,7 @@
 #include "foundation/paths.h"
 #include "game/board.h"
 #include "game/moves.h"
+#include "px8/px8_library.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -153,6 +155,31 @@ private slots:
         QVERIFY(form.LastSoundFile().endsWith(QStringLiteral("gong.wav")));
     }
 
+    void oversizedSoundIsRefusedOnceAndStaysSilent() {
+        QTemporaryDir sounds;
+        const QString big = sounds.filePath(QStringLiteral("gong.wav"));
+        QFile file(big);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(TFormDrelk::kLargestSoundFile + 1));
+        file.close();
+        QVERIFY(QFile::copy(QString::fromUtf8(DRELK_RUNTIME_DIR "/wav/ouch.wav"),
+                            sounds.filePath(QStringLiteral("ouch.wav"))));
+        SoundPath = sounds.path().toStdString() + "/";
+        TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\n");
+        const QString line = QStringLiteral("drelk: the sound %1 is not played: it holds %2 bytes, "
+                                            "more than the 4194304 a sound may have")
+                                 .arg(big)
+                                 .arg(TFormDrelk::kLargestSoundFile + 1);
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(line));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("is not played")));
+        form.PlaySoundEffect("gong");
+        form.PlaySoundEffect("gong");
+        QVERIFY(form.LastSoundFile().isEmpty());
+        // The sounds within the limit still play.
+        form.PlaySoundEffect("ouch");
+        QCOMPARE(form.LastSoundFile(), sounds.filePath(QStringLiteral("ouch.wav")));
+    }
+
     void levelConversions_data() {
         QTest::addColumn<QByteArray>("maxPly");
         QTest::addColumn<QByteArray>("auto1");
@@ -212,6 +239,77 @@ private slots:
         // Half-read settings are not written back over the file.
         Form.reset();
         QCOMPARE(ReadFile(Folder->SettingsFile()), settings);
+    }
+
+    void damagedImageIsOneMessageNamingTheImageAndTheFile_data() {
+        QTest::addColumn<QByteArray>("image");
+        QTest::newRow("a button") << QByteArray("snd_btn");
+        QTest::newRow("a picture of the board") << QByteArray("valves");
+    }
+
+    void damagedImageIsOneMessageNamingTheImageAndTheFile() {
+        QFETCH(QByteArray, image);
+        // A copy of the sprite file with the coded rows of one image overwritten.
+        QTemporaryDir program;
+        const QString file = program.filePath(QStringLiteral("drelk.px8"));
+        QVERIFY(QFile::copy(QString::fromUtf8(DRELK_RUNTIME_DIR "/drelk.px8"), file));
+        int32_t offset = 0;
+        {
+            TPX8Library library;
+            library.Open(file.toStdString());
+            offset = library.ImageOffset(PX8ImageName(image.toStdString()));
+        }
+        QVERIFY(offset > 0);
+        QFile damaged(file);
+        QVERIFY(damaged.open(QIODevice::ReadWrite));
+        QVERIFY(damaged.seek(offset + 40));
+        damaged.write(QByteArray(64, char(200)));
+        damaged.close();
+        ProgramPath = program.path().toStdString() + "/";
+
+        QStringList shown;
+        QTimer closer;
+        closer.setInterval(10);
+        connect(&closer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown << box->text();
+                box->close();
+            }
+        });
+        closer.start();
+        TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\n");
+        QTest::qWait(200);
+        closer.stop();
+        QVERIFY(StartupFailed);
+        QVERIFY(!form.Created());
+        QCOMPARE(shown.size(), 1);
+        const QString prefix = QStringLiteral("Drelk encountered a problem on start-up: ");
+        QVERIFY2(shown[0].startsWith(prefix + QStringLiteral("Decode: ")), qPrintable(shown[0]));
+        QVERIFY2(
+            shown[0].endsWith(
+                QStringLiteral(" (the image \"%1\" in %2)").arg(QString::fromLatin1(image), file)),
+            qPrintable(shown[0]));
+    }
+
+    void damagedSpriteFileIsNamed() {
+        QTemporaryDir program;
+        const QString file = program.filePath(QStringLiteral("drelk.px8"));
+        QFile damaged(file);
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write("PX8");
+        damaged.close();
+        ProgramPath = program.path().toStdString() + "/";
+        QString message;
+        TModalDriver driver;
+        driver.When<QMessageBox>([&](QMessageBox* box) {
+            message = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        MakeForm("[Options]\nShowSplash=0\n");
+        QVERIFY(StartupFailed);
+        QCOMPARE(message, QStringLiteral("Drelk encountered a problem on start-up: "
+                                         "ValidatePX8FileHeader: header invalid (%1)")
+                              .arg(file));
     }
 
     void pressInTargetCellCommitsItsDistance_data() {

@@ -1,4 +1,5 @@
 // Tests of the start-up: the display check, the required file and the single running copy.
+#include "app/screen_check.h"
 #include "app/single_instance.h"
 #include "app/startup.h"
 #include "app_test_support.h"
@@ -11,6 +12,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using apptest::TModalDriver;
 
@@ -120,6 +123,171 @@ private slots:
         TSingleInstance other(dir.path());
         QVERIFY(!other.TryAcquire());
         QVERIFY(!other.SendInstanceMessage(200));
+    }
+
+    void unusableThingsAtTheLocksNameAreTakenOver_data() {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("empty file") << QStringLiteral("empty");
+        QTest::newRow("junk") << QStringLiteral("junk");
+        QTest::newRow("file nobody may open") << QStringLiteral("mode 000");
+        QTest::newRow("folder with a file in it") << QStringLiteral("folder");
+        QTest::newRow("link to a missing file") << QStringLiteral("link");
+    }
+
+    void unusableThingsAtTheLocksNameAreTakenOver() {
+        QFETCH(QString, what);
+        QTemporaryDir dir;
+        TSingleInstance probe(dir.path());
+        QVERIFY(probe.PrepareFolder());
+        const QString lock = probe.LockFileName();
+        if (what == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(lock + QStringLiteral("/inner")));
+        } else if (what == QLatin1String("link")) {
+            QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone")), lock));
+        } else {
+            QFile f(lock);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            if (what == QLatin1String("junk")) {
+                f.write(QByteArray(300, '\xA7'));
+            }
+            f.close();
+            if (what == QLatin1String("mode 000")) {
+                QVERIFY(f.setPermissions({}));
+            }
+        }
+        QCOMPARE(probe.Start(0), TSingleInstance::TOutcome::First);
+        QVERIFY(probe.Problem().isEmpty());
+        QVERIFY(QFileInfo(lock).isFile());
+        // And it works as a lock: the next copy finds the first and wakes it.
+        QSignalSpy woken(&probe, &TSingleInstance::InstanceMessage);
+        TSingleInstance second(dir.path());
+        QCOMPARE(second.Start(0), TSingleInstance::TOutcome::AnotherCopyRuns);
+        QVERIFY(woken.wait(5000) || woken.count() > 0);
+    }
+
+    void folderAtTheSocketsNameIsCleared() {
+        QTemporaryDir dir;
+        TSingleInstance first(dir.path());
+        QVERIFY(first.PrepareFolder());
+        QVERIFY(QDir().mkpath(first.ServerName() + QStringLiteral("/inner")));
+        QCOMPARE(first.Start(0), TSingleInstance::TOutcome::First);
+        QVERIFY(first.Problem().isEmpty());
+        TSingleInstance second(dir.path());
+        QCOMPARE(second.Start(0), TSingleInstance::TOutcome::AnotherCopyRuns);
+    }
+
+    void holderThatDoesNotAnswerDoesNotCountAsRunning() {
+        QTemporaryDir dir;
+        TSingleInstance silent(dir.path());
+        QVERIFY(silent.PrepareFolder());
+        QVERIFY(silent.TryAcquire()); // holds the lock, never listens
+        TSingleInstance next(dir.path());
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(next.Start(300), TSingleInstance::TOutcome::Unanswered);
+        QVERIFY(timer.elapsed() >= 300);
+    }
+
+    void folderIsMadePrivate() {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("runtime/drelk"));
+        TSingleInstance made(folder);
+        QVERIFY(made.PrepareFolder());
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(folder).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 0777), 0700);
+        // A folder of ours that others may enter is closed to them.
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
+        TSingleInstance again(folder);
+        QVERIFY(again.PrepareFolder());
+        QCOMPARE(::stat(QFile::encodeName(folder).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 0777), 0700);
+    }
+
+    void folderThatIsNoFolderIsRefused_data() {
+        QTest::addColumn<bool>("link");
+        QTest::newRow("a file") << false;
+        QTest::newRow("a link to a folder") << true;
+    }
+
+    void folderThatIsNoFolderIsRefused() {
+        QFETCH(bool, link);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("drelk"));
+        if (link) {
+            QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("elsewhere"))));
+            QVERIFY(QFile::link(dir.filePath(QStringLiteral("elsewhere")), folder));
+        } else {
+            QFile f(folder);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        TSingleInstance instance(folder);
+        QCOMPARE(instance.Start(0), TSingleInstance::TOutcome::Unguarded);
+        QVERIFY2(instance.Problem().contains(QStringLiteral("is not a folder")),
+                 qPrintable(instance.Problem()));
+        QVERIFY(SingleCopyProblemMessage(instance.Problem())
+                    .endsWith(QStringLiteral("The game starts anyway.")));
+    }
+
+    void defaultFolderIsPerUserAndNeverTheSharedOneItself() {
+        QTemporaryDir dir;
+        const QString suffix = QStringLiteral("drelk-%1").arg(::getuid());
+        const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+        // A runtime folder that others may enter is not used; the temporary folder gets a
+        // folder of the user's own.
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
+        QCOMPARE(TSingleInstance::DefaultFolder(), QDir(QDir::tempPath()).filePath(suffix));
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0700) == 0);
+        QCOMPARE(TSingleInstance::DefaultFolder(), dir.filePath(suffix));
+        qputenv("XDG_RUNTIME_DIR", saved);
+        TSingleInstance instance(dir.filePath(suffix));
+        QVERIFY(instance.LockFileName().endsWith(QStringLiteral("/DRK32-%1.lock").arg(::getuid())));
+        QVERIFY(instance.ServerName().endsWith(
+            QStringLiteral("/Check for Drelk Instance-%1").arg(::getuid())));
+    }
+
+    void windowsArePlacedInsideTheScreen_data() {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QPoint>("place");
+        const QRect small(0, 0, 400, 300);
+        QTest::newRow("fits, stays") << QRect(10, 20, 100, 80) << small << QPoint(10, 20);
+        QTest::newRow("centred but larger") << QRect(-86, -77, 572, 454) << small << QPoint(0, 0);
+        QTest::newRow("off the right and bottom")
+            << QRect(350, 250, 100, 80) << small << QPoint(300, 220);
+        QTest::newRow("wider only") << QRect(-10, 50, 450, 100) << small << QPoint(0, 50);
+        QTest::newRow("area not at the origin")
+            << QRect(0, 0, 100, 100) << QRect(50, 30, 400, 300) << QPoint(50, 30);
+    }
+
+    void windowsArePlacedInsideTheScreen() {
+        QFETCH(QRect, frame);
+        QFETCH(QRect, area);
+        QFETCH(QPoint, place);
+        QCOMPARE(PlaceInside(frame, area), place);
+    }
+
+    void resizableWindowsShrinkToTheScreen() {
+        const QSize area(400, 300);
+        const QSize frame(2, 21);
+        const QSize fixed(427, 280);
+        const QSize any(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        // The rules window on a small screen: smaller, frame included.
+        QCOMPARE(FitInside(QSize(515, 319), QSize(200, 120), any, frame, area), QSize(398, 279));
+        // Never below its least size, never larger than it was.
+        QCOMPARE(FitInside(QSize(515, 319), QSize(450, 300), any, frame, area), QSize(450, 300));
+        QCOMPARE(FitInside(QSize(100, 80), QSize(50, 50), any, frame, area), QSize(100, 80));
+        // A window of fixed size keeps it.
+        QCOMPARE(FitInside(fixed, fixed, fixed, frame, area), fixed);
+    }
+
+    void shallowScreensAreNamed() {
+        QVERIFY(UnsupportedScreenMessage(24).isEmpty());
+        QVERIFY(UnsupportedScreenMessage(16).isEmpty());
+        QVERIFY(UnsupportedScreenMessage(8).contains(QStringLiteral("8 bits per pixel")));
+        QCOMPARE(UnsupportedScreenMessage(1),
+                 QStringLiteral("This program cannot be played on a monochrome display."));
     }
 
     void lockIsFreedWithItsHolder() {

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -63,7 +64,8 @@ protected:
                          [this, argument] {
                              ++ArgumentReads;
                              return argument;
-                         }});
+                         },
+                         [this] { return UserDatabaseHome; }});
     }
 
     std::string DefaultData() const { return Config.string() + "/Pellworth/Drelk/"; }
@@ -74,6 +76,7 @@ protected:
     TEnvVar XdgConfig{"XDG_CONFIG_HOME"};
     TEnvVar HomeVar{"HOME"};
     int ArgumentReads = 0;
+    std::optional<std::string> UserDatabaseHome; // none: the user has no entry
 };
 
 TEST_F(Paths, DataFolderTable) {
@@ -129,39 +132,64 @@ TEST_F(Paths, CommonDataFolderTable) {
         const char* name;
         std::optional<std::string> xdg;
         std::optional<std::string> home;
-        std::optional<std::string> expected; // none: the error
+        std::optional<std::string> userDatabase;
+        std::optional<std::string> expected; // none: no folder, and no settings
     };
     const Case cases[] = {
-        {"XDG folder", "/xdg/conf", "/home/u", "/xdg/conf/"},
-        {"XDG folder with its slash", "/xdg/conf/", "/home/u", "/xdg/conf/"},
-        {"relative XDG folder is ignored", "conf", "/home/u", "/home/u/.config/"},
-        {"empty XDG folder is ignored", "", "/home/u/", "/home/u/.config/"},
-        {"no XDG folder", std::nullopt, "/home/u", "/home/u/.config/"},
-        {"no home", std::nullopt, std::nullopt, std::nullopt},
-        {"relative home", std::nullopt, "home/u", std::nullopt},
-        {"empty home", "relative", "", std::nullopt},
+        {"XDG folder", "/xdg/conf", "/home/u", "/db/u", "/xdg/conf/"},
+        {"XDG folder with its slash", "/xdg/conf/", "/home/u", "/db/u", "/xdg/conf/"},
+        {"relative XDG folder is ignored", "conf", "/home/u", "/db/u", "/home/u/.config/"},
+        {"empty XDG folder is ignored", "", "/home/u/", "/db/u", "/home/u/.config/"},
+        {"no XDG folder", std::nullopt, "/home/u", "/db/u", "/home/u/.config/"},
+        {"no home: the user database's", std::nullopt, std::nullopt, "/db/u", "/db/u/.config/"},
+        {"relative home: the user database's", std::nullopt, "home/u", "/db/u/", "/db/u/.config/"},
+        {"empty home: the user database's", "relative", "", "/db/u", "/db/u/.config/"},
+        {"no home and no user entry", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+        {"relative home and a relative entry", std::nullopt, "home/u", "db/u", std::nullopt},
+        {"empty home and an empty entry", "relative", "", "", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.xdg ? XdgConfig.Set(*c.xdg) : XdgConfig.Unset();
         c.home ? HomeVar.Set(*c.home) : HomeVar.Unset();
-        // Folders from an earlier run must survive a failure untouched.
-        CommonDataPath = "before/";
-        DataPath = "before/";
+        UserDatabaseHome = c.userDatabase;
         if (c.expected) {
             SetPaths("/given");
             EXPECT_EQ(CommonDataPath, *c.expected);
         } else {
-            try {
-                SetPaths();
-                ADD_FAILURE() << "no error";
-            } catch (const KivException& e) {
-                EXPECT_STREQ(e.what(), "SetPaths: Unable to get public app data path");
-            }
-            EXPECT_EQ(CommonDataPath, "before/");
-            EXPECT_EQ(DataPath, "before/");
+            // The program still runs: its own folder is known, only the settings have no home.
+            SetPaths();
+            EXPECT_EQ(CommonDataPath, "");
+            EXPECT_EQ(DataPath, "");
+            EXPECT_EQ(SettingsFileName(), "");
+            EXPECT_EQ(ProgramPath, (Folder.Path / "Games" / "Drelk").string() + "/");
+            EXPECT_EQ(SettingsSaveProblem().rfind("there is no folder for them", 0), 0u);
+            // Nothing lands in the current folder.
+            IniWriteString("Options", "Sound On", SettingsFileName(), "0");
+            EXPECT_FALSE(fs::exists("drelk.ini"));
+            EXPECT_EQ(IniReadString("Options", "Sound On", "1", SettingsFileName()), "1");
         }
     }
+}
+
+TEST_F(Paths, SettingsSaveProblemNamesTheFolderAndTheReason) {
+    SetPaths();
+    EXPECT_EQ(SettingsSaveProblem(), "");
+    EXPECT_TRUE(fs::is_empty(DefaultData())) << "the probe is removed";
+    // A folder that cannot hold files, whoever runs the test: a file stands where a folder
+    // of the path should be.
+    const fs::path file = Folder.Path / "plain";
+    { std::ofstream(file) << "x"; }
+    SetPaths((file / "Drelk").string());
+    EXPECT_EQ(SettingsSaveProblem(),
+              "no file can be made in the folder " + DataPath + " (Not a directory)");
+    // A settings file its owner made read-only is left alone without a word.
+    SetPaths();
+    { std::ofstream(SettingsFileName()) << "[Options]\n"; }
+    fs::permissions(SettingsFileName(), fs::perms::owner_read);
+    fs::permissions(DefaultData(), fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(SettingsSaveProblem(), "");
+    fs::permissions(DefaultData(), fs::perms::owner_all);
 }
 
 TEST_F(Paths, OnlyTheDefaultDataFolderIsCreated) {
@@ -182,7 +210,8 @@ TEST_F(Paths, OnlyTheDefaultDataFolderIsCreated) {
 }
 
 TEST_F(Paths, UnknownProgramFileIsAnError) {
-    SetProgramFacts({[] { return std::optional<std::string>(); }, [] { return std::string(); }});
+    SetProgramFacts(
+        {[] { return std::optional<std::string>(); }, [] { return std::string(); }, {}});
     EXPECT_THROW(SetPaths(), KivException);
     EXPECT_EQ(ProgramPath, "");
 }
