@@ -121,17 +121,12 @@ void TPX8ImageData::DrawHLine(TPoint point, int32_t length, uint8_t colour) {
 
 namespace {
 
-// One row of a keyed copy between different surfaces, which the compiler may vectorise;
-// returns whether a destination pixel changed.
-bool KeyedRow(uint8_t* __restrict to, const uint8_t* __restrict from, std::size_t w, uint8_t key) {
-    uint8_t difference = 0;
+// One row of a keyed copy between different surfaces, which the compiler may vectorise.
+void KeyedRow(uint8_t* __restrict to, const uint8_t* __restrict from, std::size_t w, uint8_t key) {
     for (std::size_t i = 0; i < w; ++i) {
         const uint8_t v = from[i];
-        const uint8_t now = v != key ? v : to[i];
-        difference |= static_cast<uint8_t>(now ^ to[i]);
-        to[i] = now;
+        to[i] = v != key ? v : to[i];
     }
-    return difference != 0;
 }
 
 } // namespace
@@ -176,10 +171,6 @@ void TPX8ImageData::Blit(TPoint destPoint, TPX8ImageData& source, const TRect& s
     const bool whole = !keyed && w == source.Stride && w == Stride;
     const bool separate = &source != this;
     std::vector<uint8_t> row;
-    // Rows that already hold what they are given are left out of the damage: a piece drawn
-    // again where it stands every tick then costs no presenting. Whole-band copies are
-    // taken as changed rather than compared first.
-    bool changed = whole;
     for (;;) {
         const int32_t chunk = std::min({remaining, sourceLeft, destLeft});
         if (whole) {
@@ -196,10 +187,9 @@ void TPX8ImageData::Blit(TPoint destPoint, TPX8ImageData& source, const TRect& s
                         row.assign(from, from + w);
                         from = row.data();
                     }
-                    changed = KeyedRow(to, from, w, key) || changed;
-                } else if (std::memcmp(to, from, w) != 0) {
+                    KeyedRow(to, from, w, key);
+                } else {
                     std::memmove(to, from, w);
-                    changed = true;
                 }
             }
         }
@@ -230,9 +220,9 @@ void TPX8ImageData::Blit(TPoint destPoint, TPX8ImageData& source, const TRect& s
     }
     source.UnlockSegment(s.Left, s.Bottom - 1);
     UnlockSegment(d.Left, d.Bottom - 1);
-    if (changed) {
-        Invalidate(d);
-    }
+    // The whole destination counts as damaged even where it already held these pixels; the
+    // window leaves out of its repaint what did not change on the screen.
+    Invalidate(d);
 }
 
 void TPX8ImageData::Invalidate(const TRect& rect) {

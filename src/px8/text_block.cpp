@@ -191,6 +191,10 @@ int64_t TTextBlock::Layout(TPX8ImageData* surface, const TRect& rect, std::u16st
             } else if (ch == u'\x01') {
                 penX += CurrentFont->StringWidth(u"0");
                 ++i;
+            } else if (ch == u'`' && i == 0) {
+                // A soft hyphen that starts the line is no place to break: the line would
+                // hold nothing but the hyphen.
+                ++i;
             } else if (ch == u'`') {
                 hyphenWidth = CurrentFont->StringWidth(u"-");
                 if (penX + hyphenWidth <= a.Right) {
