@@ -134,11 +134,12 @@ int RunDrelk() {
     instance.Listen();
     QCoreApplication::processEvents();
 
-    // The window makes its About box when it first shows it; the box belongs to the window, so
-    // it opens over it and goes with it.
     auto form = std::make_unique<TFormDrelk>();
     int result = 0;
-    if (!StartupFailed) {
+    if (StartupFailed) {
+        // Made even so: it reads its start-up switch.
+        form->MakeAboutDialog();
+    } else {
         QObject::connect(&instance, &TSingleInstance::InstanceMessage, form.get(),
                          &TFormDrelk::InstanceMessageReceived);
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -147,8 +148,10 @@ int RunDrelk() {
         }
         CloseOnTerminationSignals(*form);
         form->show();
-        // The icon follows once the window is on its way to the screen.
+        // The icon and the About box follow once the window is on its way to the screen, so
+        // that the box's fonts do not delay it.
         QTimer::singleShot(0, form.get(), [] { SetProgramIcon(); });
+        QTimer::singleShot(0, form.get(), [f = form.get()] { f->MakeAboutDialog(); });
         result = QApplication::exec();
     }
     form.reset();
