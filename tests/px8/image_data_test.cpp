@@ -116,6 +116,28 @@ TEST(Surface, AddressingOutsideRaises) {
     EXPECT_TRUE(s.Damage().empty());
 }
 
+// A surface whose image holds fewer bands than its rows need: the missing band can be neither
+// locked nor unlocked.
+TEST(Surface, ARowWithoutItsBandCannotBeLockedOrUnlocked) {
+    TPX8Image image;
+    image.Initialize("two", 450, 400); // bands of 134, 134 and 132 rows
+    TPX8ImageData data;
+    data.Setup(450, 400, &DisplayBitmapInfo, 0, false, image.Segments.data(), 2);
+    EXPECT_NO_THROW(data.UnlockSegment(0, 399)); // band 0 is there
+    try {
+        data.StartLine(0, 0); // band 2
+        ADD_FAILURE();
+    } catch (const PX8Exception& e) {
+        EXPECT_STREQ(e.what(), "StartLine: Lock failed");
+    }
+    try {
+        data.UnlockSegment(0, 0);
+        ADD_FAILURE();
+    } catch (const PX8Exception& e) {
+        EXPECT_STREQ(e.what(), "UnlockSegment: Unlock failed");
+    }
+}
+
 TEST(Surface, RowsLieBottomUpAcrossBands) {
     // 450 x 400 has bands of 134, 134 and 132 rows; picture row 0 is in the last band.
     TSurface s(450, 400);

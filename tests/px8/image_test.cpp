@@ -248,6 +248,29 @@ TEST(Image, LockIsIdempotentAndOneUnlockReleases) {
     }
 }
 
+// The block handed over keeps its bytes and is no longer discardable, so the system cannot
+// throw away what its new owner is about to decode; the segment keeps nothing of it.
+TEST(Image, DetachBufferHandsOverAKeptBlock) {
+    TPX8Image image;
+    image.Initialize("d", 8, 8);
+    TPX8ImageSegment& s = *image.Segments[0];
+    s.Allocate(64, GMEM_MOVEABLE | GMEM_DISCARDABLE);
+    s.Lock()[5] = 42;
+    s.Unlock();
+    s.Flags = PX8FlagEncoded;
+    ASSERT_NE(GlobalFlags(s.Buffer) & GMEM_DISCARDABLE, 0u);
+    HGLOBAL block = s.DetachBuffer();
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(GlobalFlags(block), 0u); // neither discardable nor locked
+    EXPECT_EQ(static_cast<const uint8_t*>(GlobalLock(block))[5], 42);
+    GlobalUnlock(block);
+    EXPECT_EQ(s.Buffer, nullptr);
+    EXPECT_EQ(s.Size, 0u);
+    EXPECT_FALSE(s.IsEncoded());
+    EXPECT_EQ(s.DetachBuffer(), nullptr);
+    GlobalFree(block);
+}
+
 TEST(Image, DecodeAllTurnsEveryFormIntoTheSameRows) {
     const TPX8SourceImage source = px8test::ArtImage("forms", 300, 500, 3);
     std::vector<TBytes> rowsPerForm;
