@@ -109,6 +109,22 @@ bool CheckRequiredFiles() {
     return true;
 }
 
+void ShowMainWindow(TFormDrelk& form) {
+    if (StartupFailed) {
+        // Made even so: it reads its start-up switch.
+        form.MakeAboutDialog();
+        return;
+    }
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        form.move(area.center() - QPoint(form.width() / 2, form.height() / 2));
+    }
+    form.show();
+    // The About box follows once the window is on its way to the screen, so that the box's
+    // fonts do not delay it.
+    QTimer::singleShot(0, &form, [f = &form] { f->MakeAboutDialog(); });
+}
+
 int RunDrelk() {
     try {
         EnsurePaths();
@@ -136,22 +152,15 @@ int RunDrelk() {
 
     auto form = std::make_unique<TFormDrelk>();
     int result = 0;
-    if (StartupFailed) {
-        // Made even so: it reads its start-up switch.
-        form->MakeAboutDialog();
-    } else {
+    if (!StartupFailed) {
         QObject::connect(&instance, &TSingleInstance::InstanceMessage, form.get(),
                          &TFormDrelk::InstanceMessageReceived);
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->availableGeometry();
-            form->move(area.center() - QPoint(form->width() / 2, form->height() / 2));
-        }
         CloseOnTerminationSignals(*form);
-        form->show();
-        // The icon and the About box follow once the window is on its way to the screen, so
-        // that the box's fonts do not delay it.
+    }
+    ShowMainWindow(*form);
+    if (!StartupFailed) {
+        // The icon follows once the window is on its way to the screen.
         QTimer::singleShot(0, form.get(), [] { SetProgramIcon(); });
-        QTimer::singleShot(0, form.get(), [f = form.get()] { f->MakeAboutDialog(); });
         result = QApplication::exec();
     }
     form.reset();

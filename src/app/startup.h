@@ -15,5 +15,11 @@ bool CheckRequiredFiles();
 // The text shown when a required file is missing.
 QString MissingFileMessage(const std::string& fullName);
 
+class TFormDrelk;
+
+// Puts a newly made main window on the screen as the program starts it: centred and shown, its
+// About box made once it is there. After a failed creation only the About box is made.
+void ShowMainWindow(TFormDrelk& form);
+
 // Runs the program; the QApplication must exist. Returns the process's exit code.
 int RunDrelk();

@@ -1,8 +1,11 @@
 // Tests of the game window: settings, sound switch, clicks on targets and title, commands, repaint.
+#include "app/caps_lock.h"
 #include "app/dlg_about.h"
+#include "app/dlg_help.h"
 #include "app/dlg_players.h"
 #include "app/form_drelk.h"
 #include "app/kiv_button_widget.h"
+#include "app/startup.h"
 #include "app/view/board_view.h"
 #include "app_test_support.h"
 #include "foundation/paths.h"
@@ -65,15 +68,18 @@ private:
             WriteSettings(Folder->SettingsFile(), settings);
         }
         Form = std::make_unique<TFormDrelk>();
-        // Made after the window, as the program does: it reads the start-up switch.
-        delete DlgAbout;
-        DlgAbout = new TDlgAbout();
         Form->tmrTick->stop();
         Moves.clear();
         Form->State().Hooks.MoveCommitted = [this](const TGameState&, int mover, int distance) {
             Moves.push_back({mover, distance});
         };
         return *Form;
+    }
+
+    // Puts the window on the screen the way the program does.
+    static bool Start(TFormDrelk& form) {
+        ShowMainWindow(form);
+        return QTest::qWaitForWindowExposed(&form);
     }
 
 private slots:
@@ -85,9 +91,10 @@ private slots:
     }
 
     void cleanup() {
+        // The About box is the window's child and goes with it.
         Form.reset();
-        delete DlgAbout;
         DlgAbout = nullptr;
+        SetCapsLockProbe(nullptr);
         Folder.reset();
     }
 
@@ -115,7 +122,7 @@ private slots:
         // The About box opens once the window is shown.
         TModalDriver driver;
         driver.When<TDlgAbout>([](TDlgAbout* d) { d->cmdOK->click(); });
-        form.show();
+        ShowMainWindow(form);
         QTRY_VERIFY_WITH_TIMEOUT(driver.Acted, 5000);
         QVERIFY2(driver.Failure.isEmpty(), qPrintable(driver.Failure));
     }
@@ -128,8 +135,7 @@ private slots:
         form.PlaySoundEffect("gong");
         QVERIFY(form.LastSoundFile().isEmpty());
 
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(Start(form));
         QTest::mouseClick(form.cmdSound, Qt::LeftButton, {}, QPoint(10, 10));
         QVERIFY(form.SoundOn());
         QVERIFY(form.cmdSound->Checked());
@@ -209,6 +215,12 @@ private slots:
         QVERIFY(!form.Created());
         QCOMPARE(message, QStringLiteral("Drelk encountered a problem on start-up: \"lots\" is "
                                          "not a valid integer value"));
+        // The About box is made even so, having read its switch, and nothing is shown.
+        ShowMainWindow(form);
+        QVERIFY(DlgAbout != nullptr);
+        QVERIFY(!DlgAbout->chkShowScreen->isChecked());
+        QVERIFY(!form.isVisible());
+        QVERIFY(!DlgAbout->isVisible());
         // Half-read settings are not written back over the file.
         Form.reset();
         QCOMPARE(ReadFile(Folder->SettingsFile()), settings);
@@ -236,8 +248,7 @@ private slots:
         QFETCH(Qt::MouseButton, button);
         QFETCH(bool, commits);
         TFormDrelk& form = MakeForm("[Options]\nAutolevel 1=0\nAutolevel 2=0\nShowSplash=0\n");
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(Start(form));
         TGameState& state = form.State();
         QVERIFY(state.Target[1].X != 0);
         QVERIFY(state.Target[2].X != 0);
@@ -256,8 +267,7 @@ private slots:
 
     void pressWhileTheComputerChoosesIsIgnored() {
         TFormDrelk& form = MakeForm("[Options]\nAutolevel 1=0\nAutolevel 2=0\nShowSplash=0\n");
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(Start(form));
         TGameState& state = form.State();
         const TPoint origin = PieceOrigin(state.Target[1]);
         const QPoint inside(origin.X + 5, origin.Y + 5);
@@ -290,8 +300,7 @@ private slots:
         QFETCH(QPoint, point);
         QFETCH(bool, opens);
         TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\n");
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(Start(form));
         TModalDriver driver;
         driver.When<TDlgAbout>([](TDlgAbout* d) { d->cmdOK->click(); }, 300);
         QTest::mousePress(form.pbxDrelk, Qt::LeftButton, {}, point);
@@ -301,40 +310,40 @@ private slots:
         QCOMPARE(Moves.size(), size_t(0));
     }
 
-    // Without a box made beforehand, the About button makes one over the window and shows
-    // it; the next click shows the same box again.
-    void aboutBoxIsMadeOnFirstNeedAndKept() {
+    // The box is made while the program starts, once the window is up, without anyone asking
+    // for it; the About button then shows that box, centred on the screen wherever the window
+    // stands, and the next click shows it again.
+    void aboutBoxIsMadeAtStartUpAndKept() {
         TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\n");
-        delete DlgAbout;
-        DlgAbout = nullptr;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        TDlgAbout* first = nullptr;
+        QVERIFY(DlgAbout == nullptr);
+        QVERIFY(Start(form));
+        QTRY_VERIFY(DlgAbout != nullptr);
+        TDlgAbout* made = DlgAbout;
+        QCOMPARE(made->parentWidget(), &form);
+        QVERIFY(!made->chkShowScreen->isChecked());
+        form.move(0, 0);
+        const QPoint screenCentre = form.screen()->availableGeometry().center();
         for (int round = 0; round < 2; ++round) {
             TModalDriver driver;
+            QPoint centre;
             driver.When<TDlgAbout>([&](TDlgAbout* d) {
-                if (first == nullptr) {
-                    first = d;
-                }
-                QCOMPARE(d->parentWidget(), &form);
-                QCOMPARE(d, first);
+                QCOMPARE(d, made);
+                centre = d->geometry().center();
                 d->cmdOK->click();
             });
             QTest::mouseClick(form.cmdAbout, Qt::LeftButton, {}, QPoint(10, 10));
             QTRY_VERIFY_WITH_TIMEOUT(driver.Acted, 5000);
             QVERIFY2(driver.Failure.isEmpty(), qPrintable(driver.Failure));
+            QVERIFY2(
+                (centre - screenCentre).manhattanLength() <= 40,
+                qPrintable(QStringLiteral("box centred at %1,%2").arg(centre.x()).arg(centre.y())));
         }
-        QCOMPARE(DlgAbout, first);
-        // The box is the window's child and is deleted with it, so cleanup() must not delete
-        // it again.
-        Form.reset();
-        DlgAbout = nullptr;
+        QCOMPARE(DlgAbout, made);
     }
 
     void newGameAbandonsTheRunningGame() {
         TFormDrelk& form = MakeForm("[Options]\nAutolevel 1=0\nAutolevel 2=0\nShowSplash=0\n");
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(Start(form));
         TGameState& state = form.State();
         const TPoint origin = PieceOrigin(state.Target[2]);
         QTest::mousePress(form.pbxDrelk, Qt::LeftButton, {}, QPoint(origin.X + 3, origin.Y + 3));
@@ -377,8 +386,7 @@ private slots:
 
     void onlyWrittenRectanglesAreRepainted() {
         TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\n");
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(Start(form));
         QCoreApplication::processEvents();
         QVERIFY(form.PendingRepaint().isEmpty());
         form.View()->RefreshBoard();
@@ -396,25 +404,31 @@ private slots:
         QTRY_VERIFY(form.PendingRepaint().isEmpty());
     }
 
+    // Watched where the redraw itself shows: the strip's text is built again and the panel is
+    // drawn over whatever the board surface holds there.
     void namesConfirmedUnchangedDoNotRedraw() {
         TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\n");
         TGameState& state = form.State();
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QTRY_VERIFY(form.PendingRepaint().isEmpty());
+        QVERIFY(Start(form));
+        TBoardView& view = *form.View();
+        view.LastText = u"not redrawn";
+        TPX8ImageData& board = *view.BoardSurface();
+        board.FillRect({218, 40, 443, 96}, 3);
+        board.ClearDamage();
         state.TimeBase = 0;
         TModalDriver driver;
         driver.When<TDlgPlayers>([](TDlgPlayers* d) { d->cmdOK->click(); });
         form.cmdSetNameClick();
         QVERIFY2(driver.Failure.isEmpty(), qPrintable(driver.Failure));
-        QVERIFY(form.PendingRepaint().isEmpty());
+        QVERIFY(view.LastText == u"not redrawn");
+        QCOMPARE(int(*board.StartLine(300, 60)), 3);
+        board.UnlockSegment(300, 60);
         QVERIFY(state.TimeBase != 0);
     }
 
     void namesChangedOnlyInLetterCaseRedraw() {
         TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\n");
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(Start(form));
         QTRY_VERIFY(form.PendingRepaint().isEmpty());
         TModalDriver driver;
         driver.When<TDlgPlayers>([](TDlgPlayers* d) {
