@@ -1,5 +1,6 @@
 // Tests of the game window: settings, sound switch, clicks on targets and title, commands, repaint.
 #include "app/caps_lock.h"
+#include "app/cursor_table.h"
 #include "app/dlg_about.h"
 #include "app/dlg_help.h"
 #include "app/dlg_players.h"
@@ -16,7 +17,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QtTest>
 
@@ -339,6 +342,110 @@ private slots:
                 qPrintable(QStringLiteral("box centred at %1,%2").arg(centre.x()).arg(centre.y())));
         }
         QCOMPARE(DlgAbout, made);
+    }
+
+    void boardCursor_data() {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<bool>("clearTarget1");
+        QTest::addColumn<bool>("clickable");
+        QTest::newRow("title") << "title" << false << true;
+        QTest::newRow("just right of the title") << "right of title" << false << false;
+        QTest::newRow("first target") << "target 1" << false << true;
+        QTest::newRow("second target") << "target 2" << false << true;
+        QTest::newRow("second target alone") << "target 2" << true << false;
+        QTest::newRow("beside the second target") << "beside target 2" << false << false;
+    }
+
+    void boardCursor() {
+        QFETCH(QString, where);
+        QFETCH(bool, clearTarget1);
+        QFETCH(bool, clickable);
+        TFormDrelk& form = MakeForm("[Options]\nAutolevel 1=0\nAutolevel 2=0\nShowSplash=0\n");
+        QVERIFY(Start(form));
+        TGameState& state = form.State();
+        const TPoint t1 = PieceOrigin(state.Target[1]);
+        const TPoint t2 = PieceOrigin(state.Target[2]);
+        // Just outside the second target's cell, on a side where the first one is not.
+        QPoint beside;
+        for (const QPoint p : {QPoint(t2.X + 35, t2.Y), QPoint(t2.X - 1, t2.Y),
+                               QPoint(t2.X, t2.Y + 35), QPoint(t2.X, t2.Y - 1)}) {
+            if (p.x() < t1.X || p.x() > t1.X + 34 || p.y() < t1.Y || p.y() > t1.Y + 34) {
+                beside = p;
+                break;
+            }
+        }
+        const QMap<QString, QPoint> points = {{"title", QPoint(20, 10)},
+                                              {"right of title", QPoint(215, 40)},
+                                              {"target 1", QPoint(t1.X + 34, t1.Y + 34)},
+                                              {"target 2", QPoint(t2.X, t2.Y)},
+                                              {"beside target 2", beside}};
+        if (clearTarget1) {
+            state.Target[1] = {0, 0};
+        }
+        const auto moveTo = [&form](QPoint p) {
+            QMouseEvent move(QEvent::MouseMove, p, form.pbxDrelk->mapToGlobal(p), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(form.pbxDrelk, &move);
+        };
+        // From a place that is surely plain, so the cursor is known to change or stay.
+        moveTo(QPoint(480, 420));
+        QVERIFY(!form.pbxDrelk->testAttribute(Qt::WA_SetCursor));
+        moveTo(points.value(where));
+        QCOMPARE(form.pbxDrelk->testAttribute(Qt::WA_SetCursor), clickable);
+        if (clickable) {
+            QCOMPARE(form.pbxDrelk->cursor().shape(), TCursorTable::Instance().Cursor(1).shape());
+        }
+    }
+
+    // The version label shows exactly while Caps Lock is on: at creation, and after each key.
+    void capsLockShowsTheVersionLabel() {
+        static bool capsOn = true;
+        capsOn = true;
+        SetCapsLockProbe([] { return capsOn; });
+        TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\n");
+        QVERIFY(Start(form));
+        QVERIFY(form.VersionLabel()->isVisible());
+        QCOMPARE(form.VersionLabel()->text(), QStringLiteral("V1.7.5.1 (2011-06-27)"));
+        capsOn = false;
+        QTest::keyClick(&form, Qt::Key_CapsLock);
+        QVERIFY(!form.VersionLabel()->isVisible());
+        QTest::keyClick(&form, Qt::Key_A);
+        QVERIFY(!form.VersionLabel()->isVisible());
+        capsOn = true;
+        QTest::keyClick(&form, Qt::Key_A);
+        QVERIFY(form.VersionLabel()->isVisible());
+    }
+
+    void commandsAndTheScriptClock_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("restarts");
+        QTest::newRow("About button") << "about" << true;
+        QTest::newRow("click on the title") << "title" << false;
+        QTest::newRow("rules") << "rules" << false;
+    }
+
+    // The About command restarts the timing of the move being played when its box closes; the
+    // same box opened from the title, and the rules, leave it.
+    void commandsAndTheScriptClock() {
+        QFETCH(QString, command);
+        QFETCH(bool, restarts);
+        TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\n");
+        QVERIFY(Start(form));
+        QTRY_VERIFY(DlgAbout != nullptr);
+        TGameState& state = form.State();
+        state.TimeBase = 12345;
+        TModalDriver driver;
+        driver.When<QDialog>([](QDialog* d) { d->accept(); });
+        if (command == "about") {
+            QTest::mouseClick(form.cmdAbout, Qt::LeftButton, {}, QPoint(10, 10));
+        } else if (command == "title") {
+            QTest::mousePress(form.pbxDrelk, Qt::LeftButton, {}, QPoint(20, 10));
+        } else {
+            QTest::mouseClick(form.cmdHelp, Qt::LeftButton, {}, QPoint(10, 10));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(driver.Acted, 5000);
+        QVERIFY2(driver.Failure.isEmpty(), qPrintable(driver.Failure));
+        QCOMPARE(state.TimeBase != 12345, restarts);
     }
 
     void newGameAbandonsTheRunningGame() {
