@@ -12,6 +12,8 @@
 #include "foundation/paths.h"
 #include "game/board.h"
 #include "game/moves.h"
+#include "platform/display_services.h"
+#include "px8/px8_library.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -446,6 +448,80 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(driver.Acted, 5000);
         QVERIFY2(driver.Failure.isEmpty(), qPrintable(driver.Failure));
         QCOMPARE(state.TimeBase != 12345, restarts);
+    }
+
+    // A paint realizes the library's palette: on a palette screen whose system palette was
+    // reset, the next paint brings the library's colours back into it.
+    void paintingRealizesThePalette() {
+        TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\n");
+        QVERIFY(Start(form));
+        const std::vector<PALETTEENTRY> library =
+            GetPaletteEntries(form.View()->Library().GetHPal());
+        SetScreenModel(kPalette8Screen);
+        const auto systemMatches = [&library] {
+            HDC screen = GetDC(nullptr);
+            PALETTEENTRY system[256];
+            GetSystemPaletteEntries(screen, 0, 256, system);
+            ReleaseDC(nullptr, screen);
+            for (int i = 10; i <= 245; ++i) {
+                if (PixelOf(system[i]) != PixelOf(library[size_t(i)])) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        QVERIFY(!systemMatches());
+        form.pbxDrelk->repaint();
+        const bool matches = systemMatches();
+        SetScreenModel(kTrueColourScreen);
+        QVERIFY(matches);
+    }
+
+    // Another window's palette changing the system palette makes the window remap its colours;
+    // its own realization does not.
+    void paletteChangedByAnotherWindow() {
+        TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\n");
+        QVERIFY(Start(form));
+        const int before = form.ColourUpdates();
+        LOGPALETTE record;
+        for (int i = 0; i < 256; ++i) {
+            record.palPalEntry[i] = {uint8_t(255 - i), 3, uint8_t(i), 0};
+        }
+        HPALETTE other = CreatePalette(&record);
+        TPixelBuffer elsewhere(4, 4);
+        HPALETTE stock = SelectPalette(elsewhere.DC(), other, false);
+        QVERIFY(RealizePalette(elsewhere.DC()) > 0);
+        QCOMPARE(form.ColourUpdates(), before + 1);
+        // Taking the system palette back is the window's own change.
+        form.RealizeLibraryPalette();
+        QCOMPARE(form.ColourUpdates(), before + 1);
+        SelectPalette(elsewhere.DC(), stock, false);
+        DeleteObject(other);
+    }
+
+    // A palette that cannot be had is reported, once, after the paint that met it.
+    void paletteErrorIsReportedOnce() {
+        TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\n");
+        QVERIFY(Start(form));
+        TPX8Library& library = form.View()->Library();
+        DeleteObject(library.PaletteHandle);
+        library.PaletteHandle = nullptr;
+        library.FilePalette.reset();
+        QString message;
+        TModalDriver driver;
+        driver.When<QMessageBox>([&](QMessageBox* box) {
+            message = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        form.pbxDrelk->repaint();
+        QTRY_VERIFY_WITH_TIMEOUT(driver.Acted, 5000);
+        QCOMPARE(message, QStringLiteral("GetHPal: global palette unavailable"));
+        TModalDriver again;
+        again.When<QMessageBox>([](QMessageBox* box) { box->close(); }, 300);
+        form.pbxDrelk->repaint();
+        QTest::qWait(400);
+        again.Stop();
+        QVERIFY(!again.Acted);
     }
 
     void newGameAbandonsTheRunningGame() {
