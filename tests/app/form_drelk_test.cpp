@@ -499,7 +499,8 @@ private slots:
         DeleteObject(other);
     }
 
-    // A palette that cannot be had is reported, once, after the paint that met it.
+    // A palette that cannot be had is reported after the paint that met it, and only once:
+    // every later paint and activation would meet it again, and a box for each would never end.
     void paletteErrorIsReportedOnce() {
         TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\n");
         QVERIFY(Start(form));

@@ -385,6 +385,8 @@ TEST(Image, LoadFromStreamRejectsDamagedRecords) {
 
 // A record listing one band more than its size needs, the extra band holding bytes that do
 // not decode: the image opens, draws and displays from its real band and never reads the other.
+// Its surface is given only the bands the size needs, so no rectangle handed to Display can
+// reach the extra one.
 TEST(Image, BandsBeyondTheSizeAreKeptButNeverRead) {
     const TPX8SourceImage source = px8test::GradientImage("more", 20, 20);
     const TBytes one = TPX8FileWriter::BuildRecord(source, false, TPX8SegmentForm::LineCoded);

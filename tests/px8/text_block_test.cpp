@@ -459,7 +459,8 @@ TEST_F(TextBlockTest, HostileTextsStayInsideTheirArea) {
 }
 
 // What hostile texts draw, exactly: a line that must be cut is cut before a whole inline
-// code, never inside one, and a soft hyphen never makes a line of its own.
+// code, never inside one (cut inside, the rest of a \t99 or \T150 would be drawn as digits on
+// the next line), and a soft hyphen never makes a line of its own.
 TEST_F(TextBlockTest, HostileTextsDrawExactlyTheseLines) {
     using G = std::vector<TDrawnGlyph>;
     const struct {
