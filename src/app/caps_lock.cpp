@@ -8,7 +8,18 @@
 #include <X11/Xlib.h>
 #endif
 
+namespace {
+bool (*Probe)() = nullptr;
+} // namespace
+
+void SetCapsLockProbe(bool (*probe)()) {
+    Probe = probe;
+}
+
 bool CapsLockOn() {
+    if (Probe != nullptr) {
+        return Probe();
+    }
 #if DRELK_HAVE_X11
     auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
                                    : nullptr;

@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 
@@ -233,6 +234,14 @@ void TDlgAbout::lblURLMouseMove() {
 
 void TDlgAbout::FormMouseMove() {
     SetLinkHot(false);
+}
+
+void TDlgAbout::showEvent(QShowEvent* event) {
+    // Centred on the screen, wherever the window that opens it stands.
+    if (const QScreen* where = screen()) {
+        move(where->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    }
+    QDialog::showEvent(event);
 }
 
 void TDlgAbout::keyPressEvent(QKeyEvent* event) {

@@ -124,11 +124,16 @@ TFormDrelk::TFormDrelk(QWidget* parent)
             pbxDrelk->update(written);
         }
     });
+    // The palette-changed message reaches every top-level window.
+    PaletteListener = AddPaletteChangedListener([this](HDC realizedIn) {
+        ReportPaletteError([&] { WMPaletteChanged(realizedIn == Device.get()); });
+    });
     MakeControls();
     FormCreate();
 }
 
 TFormDrelk::~TFormDrelk() {
+    RemovePaletteChangedListener(PaletteListener);
     FormDestroy();
 }
 
@@ -185,7 +190,7 @@ void TFormDrelk::FormCreate() {
         connect(qApp, &QGuiApplication::applicationStateChanged, this,
                 [this](Qt::ApplicationState s) {
                     if (s == Qt::ApplicationActive) {
-                        RealizeLibraryPalette();
+                        ReportPaletteError([this] { RealizeLibraryPalette(); });
                     }
                 });
         LoadCursors();
@@ -422,16 +427,7 @@ void TFormDrelk::RealizeLibraryPalette() {
     if (Library == nullptr) {
         return;
     }
-    HPALETTE palette = nullptr;
-    try {
-        palette = Library->GetHPal();
-    } catch (const std::exception&) {
-        return;
-    }
-    if (palette == nullptr) {
-        return;
-    }
-    HPALETTE previous = SelectPalette(Device.get(), palette, false);
+    HPALETTE previous = SelectPalette(Device.get(), Library->GetHPal(), false);
     if ((RealizePalette(Device.get()) & 0xFFFF) != 0) {
         update();
     }
@@ -442,16 +438,28 @@ intptr_t TFormDrelk::WMPaletteChanged(bool changedByThisWindow) {
     if (Library == nullptr || changedByThisWindow) {
         return 0;
     }
-    HPALETTE palette = nullptr;
-    try {
-        palette = Library->GetHPal();
-    } catch (const std::exception&) {
-        return 0;
-    }
-    HPALETTE previous = SelectPalette(Device.get(), palette, true);
+    HPALETTE previous = SelectPalette(Device.get(), Library->GetHPal(), true);
     UpdateColors(Device.get());
+    ++ColourUpdateCount;
     SelectPalette(Device.get(), previous, true);
     return 0;
+}
+
+template <typename F>
+void TFormDrelk::ReportPaletteError(F&& step) {
+    try {
+        step();
+    } catch (const std::exception& e) {
+        // Every paint and activation would raise the same error again: it is shown once, and
+        // after the handler has returned, never from inside a paint.
+        if (PaletteErrorReported) {
+            return;
+        }
+        PaletteErrorReported = true;
+        const QString message = QString::fromUtf8(e.what());
+        QTimer::singleShot(
+            0, this, [this, message] { QMessageBox::critical(this, ApplicationTitle(), message); });
+    }
 }
 
 void TFormDrelk::InstanceMessageReceived() {
@@ -534,12 +542,15 @@ void TFormDrelk::cmdResetClick() {
     BoardView->DrawScorePanel(*BoardView->BoardSurface());
 }
 
-void TFormDrelk::ShowAboutDialog() {
-    // The box is made when it is first wanted, once the window is on the screen: its texts
-    // load the fonts.
+void TFormDrelk::MakeAboutDialog() {
+    // The box belongs to the window, so it goes with it.
     if (DlgAbout == nullptr) {
         DlgAbout = new TDlgAbout(this);
     }
+}
+
+void TFormDrelk::ShowAboutDialog() {
+    MakeAboutDialog();
     DlgAbout->exec();
 }
 
@@ -598,6 +609,7 @@ void TFormDrelk::pbxDrelkPaint(const QRegion& clip) {
     const QRegion area = clip.intersected(QRect(0, 0, ClientWidth, ClientHeight));
     // Qt hands over a region of several rectangles; presenting their bounding box instead
     // would copy all that lies between them on every tick.
+    ReportPaletteError([this] { RealizeLibraryPalette(); });
     if (BoardView != nullptr && BoardView->BoardSurface() != nullptr) {
         Painting = true;
         try {
@@ -659,7 +671,7 @@ void TFormDrelk::FormShow() {
 void TFormDrelk::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        RealizeLibraryPalette();
+        ReportPaletteError([this] { RealizeLibraryPalette(); });
     }
 }
 

@@ -96,12 +96,18 @@ public:
     void PlaySoundEffect(const std::string& name);
     void CheckCapsLock();
     QLabel* VersionLabel();
+    // Both raise what GetHPal raises; the window's handlers report it.
     void RealizeLibraryPalette();
     // The palette-changed message: changedBy is the window whose realization changed the system
     // palette (this window or another). Returns the message's result.
     intptr_t WMPaletteChanged(bool changedByThisWindow);
+    // How often the window has remapped its colours to a system palette another window changed
+    // (tests look at it).
+    int ColourUpdates() const { return ColourUpdateCount; }
     // A second copy of the program has started: bring this window to the front with the focus.
     void InstanceMessageReceived();
+    // Makes the About box, which reads its start-up switch, unless it exists.
+    void MakeAboutDialog();
 
     // The commands, as the buttons call them.
     void cmdSoundClick();
@@ -140,6 +146,9 @@ private:
     // Runs a step of the game; an error is shown as the toolkit shows any unhandled error.
     template <typename F>
     void Guarded(F&& step);
+    // Runs a palette step; an error of it is shown once, after the handler has returned.
+    template <typename F>
+    void ReportPaletteError(F&& step);
 
     std::unique_ptr<TGameState> Game;
     std::unique_ptr<TPX8Library> Library;
@@ -156,6 +165,9 @@ private:
     bool InSearch = false;
     bool Closing = false;
     bool Shown = false;
+    bool PaletteErrorReported = false;
+    int ColourUpdateCount = 0;
+    int32_t PaletteListener = 0;
     QString LastSound;
     std::map<std::string, std::unique_ptr<QSoundEffect>> Sounds;
     std::set<std::string> RefusedSounds;

@@ -123,6 +123,22 @@ bool CheckRequiredFiles() {
     return true;
 }
 
+void ShowMainWindow(TFormDrelk& form) {
+    if (StartupFailed) {
+        // Made even so: it reads its start-up switch.
+        form.MakeAboutDialog();
+        return;
+    }
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        form.move(area.center() - QPoint(form.width() / 2, form.height() / 2));
+    }
+    form.show();
+    // The About box follows once the window is on its way to the screen, so that the box's
+    // fonts do not delay it.
+    QTimer::singleShot(0, &form, [f = &form] { f->MakeAboutDialog(); });
+}
+
 int RunDrelk() {
     try {
         EnsurePaths();
@@ -188,19 +204,15 @@ int RunDrelk() {
     }
     QCoreApplication::processEvents();
 
-    // The window makes its About box when it first shows it; the box belongs to the window, so
-    // it opens over it and goes with it.
     auto form = std::make_unique<TFormDrelk>();
     int result = 0;
     if (!StartupFailed) {
         QObject::connect(&instance, &TSingleInstance::InstanceMessage, form.get(),
                          &TFormDrelk::InstanceMessageReceived);
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->availableGeometry();
-            form->move(area.center() - QPoint(form->width() / 2, form->height() / 2));
-        }
         CloseOnTerminationSignals(*form);
-        form->show();
+    }
+    ShowMainWindow(*form);
+    if (!StartupFailed) {
         // The icon follows once the window is on its way to the screen.
         QTimer::singleShot(0, form.get(), [] { SetProgramIcon(); });
         result = QApplication::exec();

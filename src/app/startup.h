@@ -21,5 +21,11 @@ QString SingleCopyProblemMessage(const QString& problem);
 // The warning shown once at start-up when the settings cannot be saved, and why.
 QString SettingsProblemMessage(const std::string& problem);
 
+class TFormDrelk;
+
+// Puts a newly made main window on the screen as the program starts it: centred and shown, its
+// About box made once it is there. After a failed creation only the About box is made.
+void ShowMainWindow(TFormDrelk& form);
+
 // Runs the program; the QApplication must exist. Returns the process's exit code.
 int RunDrelk();

@@ -2,6 +2,7 @@
 #include "platform/display_services.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -36,6 +37,9 @@ struct TDisplayState {
     TScreenModel Screen = kTrueColourScreen;
     uint32_t PaletteUse = SYSPAL_STATIC;
     PALETTEENTRY SystemPalette[256] = {};
+    std::map<int32_t, std::function<void(HDC)>> PaletteListeners;
+    int32_t NextListenerId = 1;
+    int32_t PaletteCreationsLeft = -1;
 
     TDisplayState() {
         Stock.Entries.assign(std::begin(kStaticLow), std::end(kStaticLow));
@@ -129,9 +133,21 @@ HPALETTE CreatePalette(const LOGPALETTE* logPalette) {
                             logPalette->palPalEntry + logPalette->palNumEntries);
     TDisplayState& state = State();
     std::lock_guard guard(state.Mutex);
+    if (state.PaletteCreationsLeft == 0) {
+        return nullptr;
+    }
+    if (state.PaletteCreationsLeft > 0) {
+        --state.PaletteCreationsLeft;
+    }
     const uintptr_t id = state.NextPaletteId++;
     state.Palettes[id] = std::move(palette);
     return ToHandle(id);
+}
+
+void FailPaletteCreationsAfter(int32_t successes) {
+    TDisplayState& state = State();
+    std::lock_guard guard(state.Mutex);
+    state.PaletteCreationsLeft = successes < 0 ? -1 : successes;
 }
 
 bool DeleteObject(HPALETTE palette) {
@@ -255,12 +271,9 @@ HPALETTE SelectPalette(HDC dc, HPALETTE palette, bool forceBackground) {
     return previous;
 }
 
-uint32_t RealizePalette(HDC dc) {
-    if (dc == nullptr) {
-        return 0;
-    }
-    TDisplayState& state = State();
-    std::lock_guard guard(state.Mutex);
+namespace {
+
+uint32_t RealizeLocked(TDisplayState& state, HDC dc) {
     const HPALETTE selected = TDisplayAccess::Selected(dc);
     if (TDisplayAccess::Background(dc) || selected == StockHandle()) {
         return 0;
@@ -281,6 +294,45 @@ uint32_t RealizePalette(HDC dc) {
         }
     }
     return changed;
+}
+
+} // namespace
+
+uint32_t RealizePalette(HDC dc) {
+    if (dc == nullptr) {
+        return 0;
+    }
+    TDisplayState& state = State();
+    uint32_t changed = 0;
+    std::vector<std::function<void(HDC)>> listeners;
+    {
+        std::lock_guard guard(state.Mutex);
+        changed = RealizeLocked(state, dc);
+        if (changed != 0) {
+            for (const auto& [id, listener] : state.PaletteListeners) {
+                listeners.push_back(listener);
+            }
+        }
+    }
+    // Outside the lock: a window answers by selecting palettes itself.
+    for (const auto& listener : listeners) {
+        listener(dc);
+    }
+    return changed;
+}
+
+int32_t AddPaletteChangedListener(std::function<void(HDC)> listener) {
+    TDisplayState& state = State();
+    std::lock_guard guard(state.Mutex);
+    const int32_t id = state.NextListenerId++;
+    state.PaletteListeners[id] = std::move(listener);
+    return id;
+}
+
+void RemovePaletteChangedListener(int32_t id) {
+    TDisplayState& state = State();
+    std::lock_guard guard(state.Mutex);
+    state.PaletteListeners.erase(id);
 }
 
 bool UpdateColors(HDC dc) {

@@ -36,6 +36,9 @@ using HPALETTE = HPALETTE__*;
 // Builds a palette object from the first palNumEntries entries; null for a null record, a
 // version other than 0x300 or an entry count outside 1..256.
 HPALETTE CreatePalette(const LOGPALETTE* logPalette);
+// For tests: let the next `successes` palette creations succeed and fail every one after that;
+// a negative value never fails.
+void FailPaletteCreationsAfter(int32_t successes);
 // Destroys a palette. Refused (false) for a wrong or deleted handle and for a palette that is
 // still selected into a device context; the stock palette is never destroyed (true).
 bool DeleteObject(HPALETTE palette);
@@ -116,6 +119,12 @@ uint32_t RealizePalette(HDC dc);
 // Remaps the context to the current system palette. The buffer holds true colours already, so
 // there is nothing to redo; true for a valid context.
 bool UpdateColors(HDC dc);
+
+// Every top-level window hears when a realization changed the system palette, with the context
+// it was realized in (the palette-changed message). Listeners are called after the change, on
+// the realizing thread; the id removes one again.
+int32_t AddPaletteChangedListener(std::function<void(HDC realizedIn)> listener);
+void RemovePaletteChangedListener(int32_t id);
 
 // ---- Screen capabilities and the system palette -----------------------------------------------
 

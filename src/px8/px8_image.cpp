@@ -6,6 +6,7 @@
 #include "px8/px8_line_coding.h"
 #include "px8/px8_stream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 
@@ -50,8 +51,9 @@ void TPX8Image::ValidateHeader(const TPX8ImageHeader& header) {
         header.Version != PX8RecordVersion) {
         throw PX8Exception(InvalidHeader);
     }
-    // Bands are addressed from the size alone, so a count that disagrees with the size would
-    // send drawing to bands that do not exist.
+    // Bands are addressed from the size alone, so a count smaller than the size needs would
+    // send drawing to bands that do not exist. A larger count is accepted: the bands beyond
+    // those the size needs are never addressed, loaded or decoded (see BandsInUse).
     if (RowStride(header.Width) > TPX8ImageSegment::MaxSegmentBytes) {
         throw PX8Exception(std::string(InvalidHeader) + ": rows of " +
                            std::to_string(header.Width) + " pixels do not fit in a segment");
@@ -62,7 +64,7 @@ void TPX8Image::ValidateHeader(const TPX8ImageHeader& header) {
                            " x " + std::to_string(header.Height) +
                            " image cannot be held in 255 segments");
     }
-    if (needed != header.SegmentCount) {
+    if (header.SegmentCount < needed) {
         throw PX8Exception(std::string(InvalidHeader) + ": a " + std::to_string(header.Width) +
                            " x " + std::to_string(header.Height) + " image needs " +
                            std::to_string(needed) + " segments, the record has " +
@@ -159,7 +161,7 @@ void TPX8Image::LoadFromStream(TPX8Stream& stream) {
             // the end of the block.
             const uint32_t rowBytes =
                 TPX8ImageSegment::SegmentBytes(header.Width, header.Height, i);
-            if ((rowsStored || !segment.IsEncoded()) && sizes[i] < rowBytes) {
+            if (i < BandsInUse() && (rowsStored || !segment.IsEncoded()) && sizes[i] < rowBytes) {
                 throw PX8Exception("LoadFromStream: segment " + std::to_string(i) + " of " +
                                    Describe() + " holds " + std::to_string(sizes[i]) +
                                    " bytes, fewer than the " + std::to_string(rowBytes) +
@@ -213,13 +215,18 @@ void TPX8Image::LoadSegment(uint8_t i) {
     }
 }
 
+uint32_t TPX8Image::BandsInUse() const {
+    return std::min<uint32_t>(Header.SegmentCount,
+                              TPX8ImageSegment::CountSegments(Header.Width, Header.Height));
+}
+
 void TPX8Image::DecodeAll() {
     if (Header.State != PX8StateCoded) {
         return;
     }
     try {
-        for (auto& segment : Segments) {
-            segment->Decode(Header.Width, Header.Height);
+        for (uint32_t i = 0; i < BandsInUse(); ++i) {
+            Segments[i]->Decode(Header.Width, Header.Height);
         }
     } catch (...) {
         Clear();
@@ -233,7 +240,8 @@ std::unique_ptr<TPX8ImageData> TPX8Image::CreateImageData(BITMAPINFO* bitmapInfo
         DecodeAll();
         auto surface = std::make_unique<TPX8ImageData>();
         surface->Setup(Header.Width, Header.Height, bitmapInfo, Header.TransparentIndex,
-                       Header.Transparent != 0, Segments.data(), Header.SegmentCount);
+                       Header.Transparent != 0, Segments.data(),
+                       static_cast<uint8_t>(BandsInUse()));
         return surface;
     } catch (const std::exception&) {
         return nullptr;

@@ -66,6 +66,8 @@ public:
     uint16_t Width() const { return Header.Width; }
     uint16_t Height() const { return Header.Height; }
     uint8_t SegmentCount() const { return Header.SegmentCount; }
+    // The bands the size needs; a record may list more, which are kept but never read.
+    uint32_t BandsInUse() const;
     uint8_t State() const { return Header.State; }
     PX8ImageName Name() const;
 

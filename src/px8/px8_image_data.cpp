@@ -121,24 +121,60 @@ void TPX8ImageData::DrawHLine(TPoint point, int32_t length, uint8_t colour) {
 
 namespace {
 
-// One row of a keyed copy between different surfaces, which the compiler may vectorise;
-// returns whether a destination pixel changed.
-bool KeyedRow(uint8_t* __restrict to, const uint8_t* __restrict from, std::size_t w, uint8_t key) {
-    uint8_t difference = 0;
+// One row of a keyed copy between different surfaces, which the compiler may vectorise.
+void KeyedRow(uint8_t* __restrict to, const uint8_t* __restrict from, std::size_t w, uint8_t key) {
     for (std::size_t i = 0; i < w; ++i) {
         const uint8_t v = from[i];
-        const uint8_t now = v != key ? v : to[i];
-        difference |= static_cast<uint8_t>(now ^ to[i]);
-        to[i] = now;
+        to[i] = v != key ? v : to[i];
     }
-    return difference != 0;
+}
+
+// How the rows of a clipped blit are copied.
+struct TRowCopy {
+    std::size_t Width = 0;
+    std::ptrdiff_t FromStride = 0;
+    std::ptrdiff_t ToStride = 0;
+    bool Keyed = false;
+    uint8_t Key = 0;
+    // Whole rows without padding lie back to back in a band, so a run of them is one block.
+    bool Whole = false;
+    // Within one surface the rows may overlap.
+    bool SameSurface = false;
+};
+
+// The row kernel: copies `rows` rows that lie in one band of each surface, the first at from
+// and to, each next one a stride lower in memory (rows are stored bottom-up). No clipping and
+// no band changes happen here.
+void CopyRows(uint8_t* to, const uint8_t* from, int32_t rows, const TRowCopy& c,
+              std::vector<uint8_t>& scratch) {
+    if (c.Whole) {
+        // memmove: copying a surface onto itself is allowed to overlap.
+        std::memmove(to - (rows - 1) * c.ToStride, from - (rows - 1) * c.FromStride,
+                     c.Width * static_cast<std::size_t>(rows));
+        return;
+    }
+    for (int32_t k = 0; k < rows; ++k) {
+        const uint8_t* f = from - k * c.FromStride;
+        uint8_t* t = to - k * c.ToStride;
+        if (!c.Keyed) {
+            std::memmove(t, f, c.Width);
+            continue;
+        }
+        if (c.SameSurface) {
+            // Copy the source row aside, so the copy reads the picture as it was.
+            scratch.assign(f, f + c.Width);
+            f = scratch.data();
+        }
+        KeyedRow(t, f, c.Width, c.Key);
+    }
 }
 
 } // namespace
 
-void TPX8ImageData::Blit(TPoint destPoint, TPX8ImageData& source, const TRect& sourceRect) {
-    TRect s = sourceRect;
+bool TPX8ImageData::ClipBlit(TPoint destPoint, const TPX8ImageData& source, TRect& s,
+                             TRect& d) const {
     TPoint p = destPoint;
+    // What lies left of or above the source is cut off, and the landing point moves with it.
     if (s.Left < 0) {
         p.X -= s.Left;
         s.Left = 0;
@@ -148,91 +184,67 @@ void TPX8ImageData::Blit(TPoint destPoint, TPX8ImageData& source, const TRect& s
         s.Top = 0;
     }
     source.ClampRect(s);
-    TRect d{p.X, p.Y, p.X + (s.Right - s.Left), p.Y + (s.Bottom - s.Top)};
-    d = IntersectRects(d, GetBounds());
+    d = IntersectRects({p.X, p.Y, p.X + (s.Right - s.Left), p.Y + (s.Bottom - s.Top)}, GetBounds());
     s.Left += d.Left - p.X;
     s.Right = s.Left + (d.Right - d.Left);
     s.Top += d.Top - p.Y;
     s.Bottom = s.Top + (d.Bottom - d.Top);
-    if (IsRectEmpty(s)) {
+    return !IsRectEmpty(s);
+}
+
+uint8_t* TPX8ImageData::StepDown(uint8_t* row, int32_t x, int32_t& y, int32_t& left, int32_t rows) {
+    // The rows before the last step lie in the current band.
+    row -= static_cast<std::ptrdiff_t>(rows - 1) * Stride;
+    y += rows - 1;
+    left -= rows - 1;
+    if (--left > 0) {
+        ++y;
+        return row - Stride;
+    }
+    row = NextStartLine(row, x, y);
+    left = RowsLeftInBand(y);
+    return row;
+}
+
+void TPX8ImageData::Blit(TPoint destPoint, TPX8ImageData& source, const TRect& sourceRect) {
+    TRect s = sourceRect;
+    TRect d;
+    if (!ClipBlit(destPoint, source, s, d)) {
         return;
     }
+    TRowCopy copy;
+    copy.Width = static_cast<std::size_t>(d.Right - d.Left);
+    copy.FromStride = source.Stride;
+    copy.ToStride = Stride;
+    copy.Keyed = source.Transparent;
+    copy.Key = source.TransparentIndex;
+    copy.Whole = !copy.Keyed && copy.Width == source.Stride && copy.Width == Stride;
+    copy.SameSurface = &source == this;
+    std::vector<uint8_t> scratch;
 
-    const std::size_t w = static_cast<std::size_t>(d.Right - d.Left);
     int32_t sy = s.Top;
     int32_t dy = d.Top;
-    const uint8_t* sp = source.StartLine(s.Left, sy);
+    uint8_t* sp = source.StartLine(s.Left, sy);
     uint8_t* dp = StartLine(d.Left, dy);
-    // Rows are stepped by the stride inside a band; the band is changed (and the division
-    // paid) only where a row crosses into the next one.
+    // Rows are stepped by the stride inside a band; the band is changed (and the division paid)
+    // only where a row crosses into the next one.
     int32_t sourceLeft = source.RowsLeftInBand(sy);
     int32_t destLeft = RowsLeftInBand(dy);
-    int32_t remaining = d.Bottom - d.Top;
-    const std::ptrdiff_t sourceStride = source.Stride;
-    const std::ptrdiff_t destStride = Stride;
-    const bool keyed = source.Transparent;
-    const uint8_t key = source.TransparentIndex;
-    // Whole rows without padding lie back to back in a band, so a run of them is one block.
-    const bool whole = !keyed && w == source.Stride && w == Stride;
-    const bool separate = &source != this;
-    std::vector<uint8_t> row;
-    // Rows that already hold what they are given are left out of the damage: a piece drawn
-    // again where it stands every tick then costs no presenting. Whole-band copies are
-    // taken as changed rather than compared first.
-    bool changed = whole;
-    for (;;) {
+    for (int32_t remaining = d.Bottom - d.Top;;) {
         const int32_t chunk = std::min({remaining, sourceLeft, destLeft});
-        if (whole) {
-            // memmove: copying a surface onto itself is allowed to overlap.
-            std::memmove(dp - (chunk - 1) * destStride, sp - (chunk - 1) * sourceStride,
-                         w * static_cast<std::size_t>(chunk));
-        } else {
-            for (int32_t k = 0; k < chunk; ++k) {
-                const uint8_t* from = sp - k * sourceStride;
-                uint8_t* to = dp - k * destStride;
-                if (keyed) {
-                    if (!separate) {
-                        // Within one surface the rows may overlap: copy the source row aside.
-                        row.assign(from, from + w);
-                        from = row.data();
-                    }
-                    changed = KeyedRow(to, from, w, key) || changed;
-                } else if (std::memcmp(to, from, w) != 0) {
-                    std::memmove(to, from, w);
-                    changed = true;
-                }
-            }
-        }
+        CopyRows(dp, sp, chunk, copy, scratch);
         remaining -= chunk;
         if (remaining == 0) {
             break;
         }
-        sp -= (chunk - 1) * sourceStride;
-        sy += chunk - 1;
-        sourceLeft -= chunk - 1;
-        dp -= (chunk - 1) * destStride;
-        dy += chunk - 1;
-        destLeft -= chunk - 1;
-        if (--sourceLeft > 0) {
-            sp -= sourceStride;
-            ++sy;
-        } else {
-            sp = source.NextStartLine(const_cast<uint8_t*>(sp), s.Left, sy);
-            sourceLeft = source.RowsLeftInBand(sy);
-        }
-        if (--destLeft > 0) {
-            dp -= destStride;
-            ++dy;
-        } else {
-            dp = NextStartLine(dp, d.Left, dy);
-            destLeft = RowsLeftInBand(dy);
-        }
+        sp = source.StepDown(sp, s.Left, sy, sourceLeft, chunk);
+        dp = StepDown(dp, d.Left, dy, destLeft, chunk);
     }
     source.UnlockSegment(s.Left, s.Bottom - 1);
     UnlockSegment(d.Left, d.Bottom - 1);
-    if (changed) {
-        Invalidate(d);
-    }
+    // The whole destination counts as damaged even where it already held these pixels; the
+    // window leaves out of its repaint what did not change on the screen.
+    Invalidate(d);
 }
 
 void TPX8ImageData::Invalidate(const TRect& rect) {

@@ -73,4 +73,10 @@ private:
     int32_t RowsLeftInBand(int32_t y) const {
         return static_cast<int32_t>(static_cast<uint32_t>(Height - 1 - y) % BandRows) + 1;
     }
+    // Clips a blit once: s is the source rectangle asked for and comes back as the part that
+    // is copied, d where it lands on this surface. False when nothing is left.
+    bool ClipBlit(TPoint destPoint, const TPX8ImageData& source, TRect& s, TRect& d) const;
+    // Moves a walk down the rows by `rows`, of which all but the last step stay in the band of
+    // y; left is the count of rows left in y's band and follows y.
+    uint8_t* StepDown(uint8_t* row, int32_t x, int32_t& y, int32_t& left, int32_t rows);
 };

@@ -55,23 +55,68 @@ TDigits ReadDigits(std::u16string_view text, int64_t from, int32_t count) {
     return digits;
 }
 
-// The units of the inline code or character starting at pos, as the break search steps over it.
-int64_t TokenLength(std::u16string_view text, int64_t pos) {
+// One character or inline code of a text: the break search and the drawing both read the text
+// through ReadToken, so an inline code is understood the same way in both.
+struct TToken {
+    enum TKind : uint8_t {
+        End,         // the text is over
+        Glyph,       // Char is measured and drawn; an escaped character too
+        Space,       // a space: the line may break here
+        Return,      // a carriage return, with the line feed after it when there is one
+        FigureSpace, // code 1: as wide as "0"
+        SoftHyphen,  // a backquote
+        LineBreak,   // \n, or \N with FullHeight
+        Advance,     // \p and \tNN: the pen moves right by Value
+        Column,      // \TNNN: the pen moves to Value right of the text area's left edge
+        Style,       // a backslash before a style name: Font takes over
+    };
+    TKind Kind = End;
+    int64_t Length = 0; // units of the text the token spans
+    char16_t Char = 0;
+    int32_t Value = 0;
+    bool FullHeight = false;
+    TPX8Font* Font = nullptr;
+};
+
+TToken ReadToken(std::u16string_view text, int64_t pos, const TFontList& fonts) {
     const char16_t c = At(text, pos);
-    if (c == u'\\') {
-        const char16_t code = At(text, pos + 1);
-        if (code == u't') {
-            return 2 + ReadDigits(text, pos + 2, 2).Used;
-        }
-        if (code == u'T') {
-            return 2 + ReadDigits(text, pos + 2, 3).Used;
-        }
-        return 2;
+    switch (c) {
+    case u'\0':
+        return {};
+    case u' ':
+        return {TToken::Space, 1, c};
+    case u'\r':
+        return {TToken::Return, At(text, pos + 1) == u'\n' ? 2 : 1};
+    case u'\x01':
+        return {TToken::FigureSpace, 1};
+    case u'`':
+        return {TToken::SoftHyphen, 1};
+    case u'\\':
+        break;
+    default:
+        return {TToken::Glyph, 1, c};
     }
-    if (c == u'\r' && At(text, pos + 1) == u'\n') {
-        return 2;
+    const char16_t code = At(text, pos + 1);
+    switch (code) {
+    case u'\\':
+        return {TToken::Glyph, 2, code};
+    case u'n':
+    case u'N':
+        return {TToken::LineBreak, 2, code, 0, code == u'N'};
+    case u'p':
+        return {TToken::Advance, 2, code, 1};
+    case u't':
+    case u'T': {
+        const TDigits digits = ReadDigits(text, pos + 2, code == u't' ? 2 : 3);
+        return {code == u't' ? TToken::Advance : TToken::Column, 2 + digits.Used, code,
+                digits.Value};
     }
-    return 1;
+    default:
+        if (TPX8Font* font = fonts.FindFont({&code, 1}); font != nullptr) {
+            return {TToken::Style, 2, code, 0, false, font};
+        }
+        return {TToken::Glyph, 2, code};
+    }
 }
 
 // Where a token of the break search began and how far the pen had come by then.
@@ -79,6 +124,140 @@ struct TMark {
     int64_t Pos = -1;
     int64_t PenX = 0;
 };
+
+// What the break search found for one line.
+struct TLineEnd {
+    int64_t Break = 0; // units of the text that make up the line
+    int64_t Width = 0; // the hyphen drawn at a soft break included
+    int64_t HyphenPos = -1;
+    bool HardBreak = false;
+};
+
+// Stage 1: finds where the line starting the text breaks and how wide it is. The pen starts at
+// the text area's left edge; font is the style in effect and follows the style codes.
+TLineEnd FindBreak(std::u16string_view line, const TArea& a, TPX8Font*& font,
+                   const TFontList& fonts) {
+    TLineEnd end;
+    int64_t penX = a.Left;
+    int64_t i = 0;
+    // The room the scan keeps free for a hyphen that may still be drawn.
+    int32_t hyphenWidth = 0;
+    // The width of the hyphen at HyphenPos, in the font in effect there.
+    int32_t breakHyphenWidth = 0;
+    // A soft hyphen did not fit: nothing after it may join the line.
+    bool noRoom = false;
+    bool measuredTooWide = false;
+    TMark previous;
+    TMark current;
+    TToken t;
+    for (;;) {
+        t = ReadToken(line, i, fonts);
+        if (end.HardBreak || t.Kind == TToken::End) {
+            break;
+        }
+        previous = current;
+        current = {i, penX};
+        if (!((!noRoom && penX + hyphenWidth <= a.Right) || t.Kind == TToken::Space)) {
+            break;
+        }
+        bool measure = false;
+        switch (t.Kind) {
+        case TToken::Return:
+        case TToken::LineBreak:
+            end.HardBreak = true;
+            end.Break = i + t.Length;
+            end.Width = penX - a.Left;
+            break;
+        case TToken::FigureSpace:
+            penX += font->StringWidth(u"0");
+            i += t.Length;
+            break;
+        case TToken::SoftHyphen:
+            // A soft hyphen that starts the line is no place to break: the line would hold
+            // nothing but the hyphen.
+            if (i > 0) {
+                hyphenWidth = font->StringWidth(u"-");
+                if (penX + hyphenWidth <= a.Right) {
+                    end.HyphenPos = i;
+                    breakHyphenWidth = hyphenWidth;
+                    end.Break = i + 1;
+                    end.Width = penX - a.Left;
+                } else {
+                    hyphenWidth = 0;
+                    noRoom = true;
+                }
+            }
+            i += t.Length;
+            break;
+        case TToken::Column:
+            penX = a.Left + t.Value;
+            i += t.Length;
+            break;
+        case TToken::Advance:
+            penX += t.Value;
+            i += t.Length;
+            break;
+        case TToken::Style:
+            font = t.Font;
+            i += t.Length;
+            break;
+        case TToken::Space:
+            if (!noRoom && penX <= a.Right) {
+                end.Width = penX - a.Left;
+                end.Break = i;
+                end.HyphenPos = -1;
+            }
+            measure = true;
+            break;
+        case TToken::Glyph:
+        case TToken::End:
+            measure = true;
+            break;
+        }
+        if (measure) {
+            const int32_t w = font->CharWidth(t.Char);
+            if (noRoom || penX + w > a.Right) {
+                measuredTooWide = true;
+                break;
+            }
+            penX += w;
+            i += t.Length;
+        }
+        if (end.HardBreak) {
+            end.HyphenPos = -1;
+        }
+        if (end.HyphenPos < 0) {
+            hyphenWidth = 0;
+        }
+    }
+
+    if (At(line, i) == u'\0') {
+        end.Break = i;
+        end.Width = penX - a.Left;
+        // The rest of the text fits, so the line does not break at a soft hyphen and none is
+        // drawn.
+        end.HyphenPos = -1;
+    } else if (end.Break == 0) {
+        // A word longer than the line: cut it one token before the first that did not fit, or
+        // just before that one when only one came before it, and when even the first does not
+        // fit it makes the line alone, so every line takes something.
+        if (current.Pos > 0) {
+            const TMark keep = previous.Pos > 0 ? previous : current;
+            end.Break = keep.Pos;
+            end.Width = keep.PenX - a.Left;
+        } else if (measuredTooWide) {
+            end.Break = i + t.Length;
+            end.Width = penX - a.Left + font->CharWidth(t.Char);
+        } else {
+            end.Break = ReadToken(line, 0, fonts).Length;
+            end.Width = 0;
+        }
+    }
+    if (end.HyphenPos >= 0) {
+        end.Width += breakHyphenWidth;
+    }
+    return end;
+}
 
 } // namespace
 
@@ -125,6 +304,83 @@ int32_t TTextBlock::MeasureText(const TRect& rect, std::u16string_view text) {
     return Saturate(Layout(nullptr, rect, text));
 }
 
+bool TTextBlock::DrawLine(TPX8ImageData* surface, const TRect& clip, std::u16string_view line,
+                          int64_t hyphenPos, int64_t left, int64_t& penX, int64_t penY,
+                          std::u16string& pending) {
+    // Runs of glyphs are collected and drawn with one DrawString each.
+    const auto flush = [&] {
+        if (pending.empty()) {
+            return;
+        }
+        if (surface != nullptr) {
+            if (penY >= std::numeric_limits<int32_t>::min() &&
+                penY <= std::numeric_limits<int32_t>::max()) {
+                CurrentFont->DrawString(*surface, penX, static_cast<int32_t>(penY), pending, clip);
+            } else {
+                for (char16_t unit : pending) {
+                    penX += CurrentFont->CharAdvance(unit);
+                }
+            }
+        } else {
+            // Measuring counts control characters as the font measures them, 2 pixels each,
+            // although drawing gives them no width.
+            for (char16_t unit : pending) {
+                penX += CurrentFont->CharWidth(unit);
+            }
+        }
+        pending.clear();
+    };
+    pending.clear();
+    bool fullHeight = false;
+    for (int64_t k = 0; k < static_cast<int64_t>(line.size());) {
+        const TToken t = ReadToken(line, k, *Fonts);
+        switch (t.Kind) {
+        case TToken::Advance:
+            flush();
+            penX += t.Value;
+            break;
+        case TToken::Column:
+            flush();
+            penX = left + t.Value;
+            break;
+        case TToken::LineBreak:
+            if (t.FullHeight) {
+                fullHeight = true;
+            } else {
+                flush();
+            }
+            break;
+        case TToken::Style:
+            flush();
+            CurrentFont = t.Font;
+            break;
+        case TToken::SoftHyphen:
+            if (k == hyphenPos) {
+                pending.push_back(u'-');
+            }
+            break;
+        case TToken::FigureSpace:
+            flush();
+            penX += CurrentFont->StringWidth(u"0");
+            break;
+        case TToken::Return:
+            pending.append(
+                line.substr(static_cast<std::size_t>(k), static_cast<std::size_t>(t.Length)));
+            break;
+        case TToken::Glyph:
+        case TToken::Space:
+            pending.push_back(t.Char);
+            break;
+        case TToken::End:
+            k = static_cast<int64_t>(line.size());
+            break;
+        }
+        k += t.Length;
+    }
+    flush();
+    return fullHeight;
+}
+
 int64_t TTextBlock::Layout(TPX8ImageData* surface, const TRect& rect, std::u16string_view rawText) {
     const std::u16string_view text = LayoutText(rawText);
     CurrentFont = Fonts->FirstFont();
@@ -147,220 +403,30 @@ int64_t TTextBlock::Layout(TPX8ImageData* surface, const TRect& rect, std::u16st
         return 0;
     }
 
-    int64_t penX = a.Left;
     int64_t penY = a.Top;
     std::size_t start = 0;
     std::u16string pending;
     while (penY <= a.Bottom - CurrentFont->CellHeight && start < text.size()) {
         const std::u16string_view line = text.substr(start);
         TPX8Font* const lineFont = CurrentFont;
+        const TLineEnd end = FindBreak(line, a, CurrentFont, *Fonts);
 
-        // Stage 1: find where the line breaks and how wide it is.
-        int64_t i = 0;
-        int64_t lineBreak = 0;
-        bool hardBreak = false;
-        int64_t hyphenPos = -1;
-        // The room the scan keeps free for a hyphen that may still be drawn.
-        int32_t hyphenWidth = 0;
-        // The width of the hyphen at hyphenPos, in the font in effect there.
-        int32_t breakHyphenWidth = 0;
-        int64_t lineWidth = 0;
-        // A soft hyphen did not fit: nothing after it may join the line.
-        bool noRoom = false;
-        bool measuredTooWide = false;
-        TMark previous;
-        TMark current;
-        for (;;) {
-            const char16_t ch = At(line, i);
-            if (hardBreak || ch == u'\0') {
-                break;
-            }
-            previous = current;
-            current = {i, penX};
-            if (!((!noRoom && penX + hyphenWidth <= a.Right) || ch == u' ')) {
-                break;
-            }
-            bool measure = false;
-            if (ch == u'\r') {
-                hardBreak = true;
-                if (At(line, i + 1) == u'\n') {
-                    ++i;
-                }
-                lineBreak = i + 1;
-                lineWidth = penX - a.Left;
-            } else if (ch == u'\x01') {
-                penX += CurrentFont->StringWidth(u"0");
-                ++i;
-            } else if (ch == u'`') {
-                hyphenWidth = CurrentFont->StringWidth(u"-");
-                if (penX + hyphenWidth <= a.Right) {
-                    hyphenPos = i;
-                    breakHyphenWidth = hyphenWidth;
-                    lineBreak = i + 1;
-                    lineWidth = penX - a.Left;
-                } else {
-                    hyphenWidth = 0;
-                    noRoom = true;
-                }
-                ++i;
-            } else if (ch == u'\\') {
-                ++i;
-                const char16_t code = At(line, i);
-                if (code == u'\\') {
-                    measure = true;
-                } else if (code == u'n' || code == u'N') {
-                    hardBreak = true;
-                    lineBreak = i + 1;
-                    lineWidth = penX - a.Left;
-                } else if (code == u'T') {
-                    const TDigits digits = ReadDigits(line, i + 1, 3);
-                    i += 1 + digits.Used;
-                    penX = a.Left + digits.Value;
-                } else if (code == u'p') {
-                    penX += 1;
-                    ++i;
-                } else if (code == u't') {
-                    const TDigits digits = ReadDigits(line, i + 1, 2);
-                    i += 1 + digits.Used;
-                    penX += digits.Value;
-                } else if (TPX8Font* font = Fonts->FindFont({&code, 1}); font != nullptr) {
-                    CurrentFont = font;
-                    ++i;
-                } else {
-                    measure = true;
-                }
-            } else {
-                if (ch == u' ' && !noRoom && penX <= a.Right) {
-                    lineWidth = penX - a.Left;
-                    lineBreak = i;
-                    hyphenPos = -1;
-                }
-                measure = true;
-            }
-            if (measure) {
-                const int32_t w = CurrentFont->CharWidth(At(line, i));
-                if (noRoom || penX + w > a.Right) {
-                    measuredTooWide = true;
-                    break;
-                }
-                penX += w;
-                ++i;
-            }
-            if (hardBreak) {
-                hyphenPos = -1;
-            }
-            if (hyphenPos < 0) {
-                hyphenWidth = 0;
-            }
-        }
-
-        if (At(line, i) == u'\0') {
-            lineBreak = i;
-            lineWidth = penX - a.Left;
-            // The rest of the text fits, so the line does not break at a soft hyphen and none
-            // is drawn.
-            hyphenPos = -1;
-        } else if (lineBreak == 0) {
-            // A word longer than the line: cut it one token before the first that did not
-            // fit, or just before that one when only one came before it, and when even the
-            // first does not fit it makes the line alone, so every line takes something.
-            if (current.Pos > 0) {
-                const TMark keep = previous.Pos > 0 ? previous : current;
-                lineBreak = keep.Pos;
-                lineWidth = keep.PenX - a.Left;
-            } else if (measuredTooWide) {
-                lineBreak = i + 1;
-                lineWidth = penX - a.Left + CurrentFont->CharWidth(At(line, i));
-            } else {
-                lineBreak = TokenLength(line, 0);
-                lineWidth = 0;
-            }
-        }
-        if (hyphenPos >= 0) {
-            lineWidth += breakHyphenWidth;
-        }
-
-        // Stage 2: draw (or measure) the line, one DrawString per run of glyphs.
+        // Stage 2: draw (or measure) the line.
         CurrentFont = lineFont;
-        pending.clear();
         // A line wider than its area (pushed by \T or \t) starts at the left edge.
-        const int64_t slack = std::max<int64_t>(0, (a.Right - a.Left) - lineWidth);
-        penX = a.Left;
+        const int64_t slack = std::max<int64_t>(0, (a.Right - a.Left) - end.Width);
+        int64_t penX = a.Left;
         if (Alignment == AlignRight) {
             penX += slack;
         } else if (Alignment == AlignCentre) {
             penX += slack / 2;
         }
-        bool fullHeight = false;
-        const auto flush = [&] {
-            if (pending.empty()) {
-                return;
-            }
-            if (surface != nullptr) {
-                if (penY >= std::numeric_limits<int32_t>::min() &&
-                    penY <= std::numeric_limits<int32_t>::max()) {
-                    CurrentFont->DrawString(*surface, penX, static_cast<int32_t>(penY), pending,
-                                            clip);
-                } else {
-                    for (char16_t unit : pending) {
-                        penX += CurrentFont->CharAdvance(unit);
-                    }
-                }
-            } else {
-                // Measuring counts control characters as the font measures them, 2 pixels
-                // each, although drawing gives them no width.
-                for (char16_t unit : pending) {
-                    penX += CurrentFont->CharWidth(unit);
-                }
-            }
-            pending.clear();
-        };
-        for (int64_t k = 0; k < lineBreak; ++k) {
-            const char16_t ch = At(line, k);
-            if (ch == u'\\') {
-                ++k;
-                const char16_t code = At(line, k);
-                if (code == u'p') {
-                    flush();
-                    penX += 1;
-                } else if (code == u't') {
-                    const TDigits digits = ReadDigits(line, k + 1, 2);
-                    k += digits.Used;
-                    flush();
-                    penX += digits.Value;
-                } else if (code == u'T') {
-                    const TDigits digits = ReadDigits(line, k + 1, 3);
-                    k += digits.Used;
-                    flush();
-                    penX = a.Left + digits.Value;
-                } else if (code == u'N') {
-                    fullHeight = true;
-                } else if (code == u'n') {
-                    flush();
-                } else if (code == u'\\') {
-                    pending.push_back(u'\\');
-                } else if (TPX8Font* font = Fonts->FindFont({&code, 1}); font != nullptr) {
-                    flush();
-                    CurrentFont = font;
-                } else {
-                    pending.push_back(code);
-                }
-            } else if (ch == u'`') {
-                if (k == hyphenPos) {
-                    pending.push_back(u'-');
-                }
-            } else if (ch == u'\x01') {
-                flush();
-                penX += CurrentFont->StringWidth(u"0");
-            } else {
-                pending.push_back(ch);
-            }
-        }
-        flush();
+        const bool fullHeight = DrawLine(surface, clip, line.substr(0, end.Break), end.HyphenPos,
+                                         a.Left, penX, penY, pending);
 
         // Stage 3: move to the next line.
-        std::size_t consumed = static_cast<std::size_t>(lineBreak);
-        if (!hardBreak && At(line, lineBreak) == u' ') {
+        std::size_t consumed = static_cast<std::size_t>(end.Break);
+        if (!end.HardBreak && At(line, end.Break) == u' ') {
             ++consumed;
         }
         start += consumed;
@@ -368,7 +434,6 @@ int64_t TTextBlock::Layout(TPX8ImageData* surface, const TRect& rect, std::u16st
             penY += BlankLineHeight;
         } else {
             penY += CurrentFont->CellHeight + Leading;
-            penX = a.Left;
         }
     }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 class TPX8Font;
@@ -59,6 +60,11 @@ public:
 private:
     // The one layout behind both calls; draws only when there is a surface.
     int64_t Layout(TPX8ImageData* surface, const TRect& rect, std::u16string_view text);
+    // Draws (or, without a surface, measures) the line from the pen, which it moves along;
+    // returns whether the line asks for its full height even when empty.
+    bool DrawLine(TPX8ImageData* surface, const TRect& clip, std::u16string_view line,
+                  int64_t hyphenPos, int64_t left, int64_t& penX, int64_t penY,
+                  std::u16string& pending);
 };
 
 // The part of a text the layout reads: up to the first NUL, without a backslash that would

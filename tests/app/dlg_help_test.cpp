@@ -16,7 +16,7 @@ const QStringList kSections = {
     "Object of the game",
     "Two choices of move",
     "Landing on a colored square opens the matching valves",
-    "Your opponents square selects the valves open to you",
+    "Your opponent's square selects the valves open to you",
     QString::fromUtf8("When both valves are open\u2026"),
     "Victory",
     "Choose your opponent",

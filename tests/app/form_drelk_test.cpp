@@ -1,20 +1,27 @@
 // Tests of the game window: settings, sound switch, clicks on targets and title, commands, repaint.
+#include "app/caps_lock.h"
+#include "app/cursor_table.h"
 #include "app/dlg_about.h"
+#include "app/dlg_help.h"
 #include "app/dlg_players.h"
 #include "app/form_drelk.h"
 #include "app/kiv_button_widget.h"
+#include "app/startup.h"
 #include "app/view/board_view.h"
 #include "app_test_support.h"
 #include "foundation/paths.h"
 #include "game/board.h"
 #include "game/moves.h"
+#include "platform/display_services.h"
 #include "px8/px8_library.h"
 
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -67,15 +74,18 @@ private:
             WriteSettings(Folder->SettingsFile(), settings);
         }
         Form = std::make_unique<TFormDrelk>();
-        // Made after the window, as the program does: it reads the start-up switch.
-        delete DlgAbout;
-        DlgAbout = new TDlgAbout();
         Form->tmrTick->stop();
         Moves.clear();
         Form->State().Hooks.MoveCommitted = [this](const TGameState&, int mover, int distance) {
             Moves.push_back({mover, distance});
         };
         return *Form;
+    }
+
+    // Puts the window on the screen the way the program does.
+    static bool Start(TFormDrelk& form) {
+        ShowMainWindow(form);
+        return QTest::qWaitForWindowExposed(&form);
     }
 
 private slots:
@@ -87,9 +97,10 @@ private slots:
     }
 
     void cleanup() {
+        // The About box is the window's child and goes with it.
         Form.reset();
-        delete DlgAbout;
         DlgAbout = nullptr;
+        SetCapsLockProbe(nullptr);
         Folder.reset();
     }
 
@@ -117,7 +128,7 @@ private slots:
         // The About box opens once the window is shown.
         TModalDriver driver;
         driver.When<TDlgAbout>([](TDlgAbout* d) { d->cmdOK->click(); });
-        form.show();
+        ShowMainWindow(form);
         QTRY_VERIFY_WITH_TIMEOUT(driver.Acted, 5000);
         QVERIFY2(driver.Failure.isEmpty(), qPrintable(driver.Failure));
     }
@@ -130,8 +141,7 @@ private slots:
         form.PlaySoundEffect("gong");
         QVERIFY(form.LastSoundFile().isEmpty());
 
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(Start(form));
         QTest::mouseClick(form.cmdSound, Qt::LeftButton, {}, QPoint(10, 10));
         QVERIFY(form.SoundOn());
         QVERIFY(form.cmdSound->Checked());
@@ -236,6 +246,12 @@ private slots:
         QVERIFY(!form.Created());
         QCOMPARE(message, QStringLiteral("Drelk encountered a problem on start-up: \"lots\" is "
                                          "not a valid integer value"));
+        // The About box is made even so, having read its switch, and nothing is shown.
+        ShowMainWindow(form);
+        QVERIFY(DlgAbout != nullptr);
+        QVERIFY(!DlgAbout->chkShowScreen->isChecked());
+        QVERIFY(!form.isVisible());
+        QVERIFY(!DlgAbout->isVisible());
         // Half-read settings are not written back over the file.
         Form.reset();
         QCOMPARE(ReadFile(Folder->SettingsFile()), settings);
@@ -334,8 +350,7 @@ private slots:
         QFETCH(Qt::MouseButton, button);
         QFETCH(bool, commits);
         TFormDrelk& form = MakeForm("[Options]\nAutolevel 1=0\nAutolevel 2=0\nShowSplash=0\n");
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(Start(form));
         TGameState& state = form.State();
         QVERIFY(state.Target[1].X != 0);
         QVERIFY(state.Target[2].X != 0);
@@ -354,8 +369,7 @@ private slots:
 
     void pressWhileTheComputerChoosesIsIgnored() {
         TFormDrelk& form = MakeForm("[Options]\nAutolevel 1=0\nAutolevel 2=0\nShowSplash=0\n");
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(Start(form));
         TGameState& state = form.State();
         const TPoint origin = PieceOrigin(state.Target[1]);
         const QPoint inside(origin.X + 5, origin.Y + 5);
@@ -388,8 +402,7 @@ private slots:
         QFETCH(QPoint, point);
         QFETCH(bool, opens);
         TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\n");
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(Start(form));
         TModalDriver driver;
         driver.When<TDlgAbout>([](TDlgAbout* d) { d->cmdOK->click(); }, 300);
         QTest::mousePress(form.pbxDrelk, Qt::LeftButton, {}, point);
@@ -399,40 +412,219 @@ private slots:
         QCOMPARE(Moves.size(), size_t(0));
     }
 
-    // Without a box made beforehand, the About button makes one over the window and shows
-    // it; the next click shows the same box again.
-    void aboutBoxIsMadeOnFirstNeedAndKept() {
+    // The box is made while the program starts, once the window is up, without anyone asking
+    // for it; the About button then shows that box, centred on the screen wherever the window
+    // stands, and the next click shows it again.
+    void aboutBoxIsMadeAtStartUpAndKept() {
         TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\n");
-        delete DlgAbout;
-        DlgAbout = nullptr;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        TDlgAbout* first = nullptr;
+        QVERIFY(DlgAbout == nullptr);
+        QVERIFY(Start(form));
+        QTRY_VERIFY(DlgAbout != nullptr);
+        TDlgAbout* made = DlgAbout;
+        QCOMPARE(made->parentWidget(), &form);
+        QVERIFY(!made->chkShowScreen->isChecked());
+        form.move(0, 0);
+        const QPoint screenCentre = form.screen()->availableGeometry().center();
         for (int round = 0; round < 2; ++round) {
             TModalDriver driver;
+            QPoint centre;
             driver.When<TDlgAbout>([&](TDlgAbout* d) {
-                if (first == nullptr) {
-                    first = d;
-                }
-                QCOMPARE(d->parentWidget(), &form);
-                QCOMPARE(d, first);
+                QCOMPARE(d, made);
+                centre = d->geometry().center();
                 d->cmdOK->click();
             });
             QTest::mouseClick(form.cmdAbout, Qt::LeftButton, {}, QPoint(10, 10));
             QTRY_VERIFY_WITH_TIMEOUT(driver.Acted, 5000);
             QVERIFY2(driver.Failure.isEmpty(), qPrintable(driver.Failure));
+            QVERIFY2(
+                (centre - screenCentre).manhattanLength() <= 40,
+                qPrintable(QStringLiteral("box centred at %1,%2").arg(centre.x()).arg(centre.y())));
         }
-        QCOMPARE(DlgAbout, first);
-        // The box is the window's child and is deleted with it, so cleanup() must not delete
-        // it again.
-        Form.reset();
-        DlgAbout = nullptr;
+        QCOMPARE(DlgAbout, made);
+    }
+
+    void boardCursor_data() {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<bool>("clearTarget1");
+        QTest::addColumn<bool>("clickable");
+        QTest::newRow("title") << "title" << false << true;
+        QTest::newRow("just right of the title") << "right of title" << false << false;
+        QTest::newRow("first target") << "target 1" << false << true;
+        QTest::newRow("second target") << "target 2" << false << true;
+        QTest::newRow("second target alone") << "target 2" << true << false;
+        QTest::newRow("beside the second target") << "beside target 2" << false << false;
+    }
+
+    void boardCursor() {
+        QFETCH(QString, where);
+        QFETCH(bool, clearTarget1);
+        QFETCH(bool, clickable);
+        TFormDrelk& form = MakeForm("[Options]\nAutolevel 1=0\nAutolevel 2=0\nShowSplash=0\n");
+        QVERIFY(Start(form));
+        TGameState& state = form.State();
+        const TPoint t1 = PieceOrigin(state.Target[1]);
+        const TPoint t2 = PieceOrigin(state.Target[2]);
+        // Just outside the second target's cell, on a side where the first one is not.
+        QPoint beside;
+        for (const QPoint p : {QPoint(t2.X + 35, t2.Y), QPoint(t2.X - 1, t2.Y),
+                               QPoint(t2.X, t2.Y + 35), QPoint(t2.X, t2.Y - 1)}) {
+            if (p.x() < t1.X || p.x() > t1.X + 34 || p.y() < t1.Y || p.y() > t1.Y + 34) {
+                beside = p;
+                break;
+            }
+        }
+        const QMap<QString, QPoint> points = {{"title", QPoint(20, 10)},
+                                              {"right of title", QPoint(215, 40)},
+                                              {"target 1", QPoint(t1.X + 34, t1.Y + 34)},
+                                              {"target 2", QPoint(t2.X, t2.Y)},
+                                              {"beside target 2", beside}};
+        if (clearTarget1) {
+            state.Target[1] = {0, 0};
+        }
+        const auto moveTo = [&form](QPoint p) {
+            QMouseEvent move(QEvent::MouseMove, p, form.pbxDrelk->mapToGlobal(p), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(form.pbxDrelk, &move);
+        };
+        // From a place that is surely plain, so the cursor is known to change or stay.
+        moveTo(QPoint(480, 420));
+        QVERIFY(!form.pbxDrelk->testAttribute(Qt::WA_SetCursor));
+        moveTo(points.value(where));
+        QCOMPARE(form.pbxDrelk->testAttribute(Qt::WA_SetCursor), clickable);
+        if (clickable) {
+            QCOMPARE(form.pbxDrelk->cursor().shape(), TCursorTable::Instance().Cursor(1).shape());
+        }
+    }
+
+    // The version label shows exactly while Caps Lock is on: at creation, and after each key.
+    void capsLockShowsTheVersionLabel() {
+        static bool capsOn = true;
+        capsOn = true;
+        SetCapsLockProbe([] { return capsOn; });
+        TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\n");
+        QVERIFY(Start(form));
+        QVERIFY(form.VersionLabel()->isVisible());
+        QCOMPARE(form.VersionLabel()->text(), QStringLiteral("V1.7.5.1 (2011-06-27)"));
+        capsOn = false;
+        QTest::keyClick(&form, Qt::Key_CapsLock);
+        QVERIFY(!form.VersionLabel()->isVisible());
+        QTest::keyClick(&form, Qt::Key_A);
+        QVERIFY(!form.VersionLabel()->isVisible());
+        capsOn = true;
+        QTest::keyClick(&form, Qt::Key_A);
+        QVERIFY(form.VersionLabel()->isVisible());
+    }
+
+    void commandsAndTheScriptClock_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("restarts");
+        QTest::newRow("About button") << "about" << true;
+        QTest::newRow("click on the title") << "title" << false;
+        QTest::newRow("rules") << "rules" << false;
+    }
+
+    // The About command restarts the timing of the move being played when its box closes; the
+    // same box opened from the title, and the rules, leave it.
+    void commandsAndTheScriptClock() {
+        QFETCH(QString, command);
+        QFETCH(bool, restarts);
+        TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\n");
+        QVERIFY(Start(form));
+        QTRY_VERIFY(DlgAbout != nullptr);
+        TGameState& state = form.State();
+        state.TimeBase = 12345;
+        TModalDriver driver;
+        driver.When<QDialog>([](QDialog* d) { d->accept(); });
+        if (command == "about") {
+            QTest::mouseClick(form.cmdAbout, Qt::LeftButton, {}, QPoint(10, 10));
+        } else if (command == "title") {
+            QTest::mousePress(form.pbxDrelk, Qt::LeftButton, {}, QPoint(20, 10));
+        } else {
+            QTest::mouseClick(form.cmdHelp, Qt::LeftButton, {}, QPoint(10, 10));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(driver.Acted, 5000);
+        QVERIFY2(driver.Failure.isEmpty(), qPrintable(driver.Failure));
+        QCOMPARE(state.TimeBase != 12345, restarts);
+    }
+
+    // A paint realizes the library's palette: on a palette screen whose system palette was
+    // reset, the next paint brings the library's colours back into it.
+    void paintingRealizesThePalette() {
+        TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\n");
+        QVERIFY(Start(form));
+        const std::vector<PALETTEENTRY> library =
+            GetPaletteEntries(form.View()->Library().GetHPal());
+        SetScreenModel(kPalette8Screen);
+        const auto systemMatches = [&library] {
+            HDC screen = GetDC(nullptr);
+            PALETTEENTRY system[256];
+            GetSystemPaletteEntries(screen, 0, 256, system);
+            ReleaseDC(nullptr, screen);
+            for (int i = 10; i <= 245; ++i) {
+                if (PixelOf(system[i]) != PixelOf(library[size_t(i)])) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        QVERIFY(!systemMatches());
+        form.pbxDrelk->repaint();
+        const bool matches = systemMatches();
+        SetScreenModel(kTrueColourScreen);
+        QVERIFY(matches);
+    }
+
+    // Another window's palette changing the system palette makes the window remap its colours;
+    // its own realization does not.
+    void paletteChangedByAnotherWindow() {
+        TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\n");
+        QVERIFY(Start(form));
+        const int before = form.ColourUpdates();
+        LOGPALETTE record;
+        for (int i = 0; i < 256; ++i) {
+            record.palPalEntry[i] = {uint8_t(255 - i), 3, uint8_t(i), 0};
+        }
+        HPALETTE other = CreatePalette(&record);
+        TPixelBuffer elsewhere(4, 4);
+        HPALETTE stock = SelectPalette(elsewhere.DC(), other, false);
+        QVERIFY(RealizePalette(elsewhere.DC()) > 0);
+        QCOMPARE(form.ColourUpdates(), before + 1);
+        // Taking the system palette back is the window's own change.
+        form.RealizeLibraryPalette();
+        QCOMPARE(form.ColourUpdates(), before + 1);
+        SelectPalette(elsewhere.DC(), stock, false);
+        DeleteObject(other);
+    }
+
+    // A palette that cannot be had is reported after the paint that met it, and only once:
+    // every later paint and activation would meet it again, and a box for each would never end.
+    void paletteErrorIsReportedOnce() {
+        TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\n");
+        QVERIFY(Start(form));
+        TPX8Library& library = form.View()->Library();
+        DeleteObject(library.PaletteHandle);
+        library.PaletteHandle = nullptr;
+        library.FilePalette.reset();
+        QString message;
+        TModalDriver driver;
+        driver.When<QMessageBox>([&](QMessageBox* box) {
+            message = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        form.pbxDrelk->repaint();
+        QTRY_VERIFY_WITH_TIMEOUT(driver.Acted, 5000);
+        QCOMPARE(message, QStringLiteral("GetHPal: global palette unavailable"));
+        TModalDriver again;
+        again.When<QMessageBox>([](QMessageBox* box) { box->close(); }, 300);
+        form.pbxDrelk->repaint();
+        QTest::qWait(400);
+        again.Stop();
+        QVERIFY(!again.Acted);
     }
 
     void newGameAbandonsTheRunningGame() {
         TFormDrelk& form = MakeForm("[Options]\nAutolevel 1=0\nAutolevel 2=0\nShowSplash=0\n");
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(Start(form));
         TGameState& state = form.State();
         const TPoint origin = PieceOrigin(state.Target[2]);
         QTest::mousePress(form.pbxDrelk, Qt::LeftButton, {}, QPoint(origin.X + 3, origin.Y + 3));
@@ -475,8 +667,7 @@ private slots:
 
     void onlyWrittenRectanglesAreRepainted() {
         TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\n");
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(Start(form));
         QCoreApplication::processEvents();
         QVERIFY(form.PendingRepaint().isEmpty());
         form.View()->RefreshBoard();
@@ -494,25 +685,31 @@ private slots:
         QTRY_VERIFY(form.PendingRepaint().isEmpty());
     }
 
+    // Watched where the redraw itself shows: the strip's text is built again and the panel is
+    // drawn over whatever the board surface holds there.
     void namesConfirmedUnchangedDoNotRedraw() {
         TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\n");
         TGameState& state = form.State();
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QTRY_VERIFY(form.PendingRepaint().isEmpty());
+        QVERIFY(Start(form));
+        TBoardView& view = *form.View();
+        view.LastText = u"not redrawn";
+        TPX8ImageData& board = *view.BoardSurface();
+        board.FillRect({218, 40, 443, 96}, 3);
+        board.ClearDamage();
         state.TimeBase = 0;
         TModalDriver driver;
         driver.When<TDlgPlayers>([](TDlgPlayers* d) { d->cmdOK->click(); });
         form.cmdSetNameClick();
         QVERIFY2(driver.Failure.isEmpty(), qPrintable(driver.Failure));
-        QVERIFY(form.PendingRepaint().isEmpty());
+        QVERIFY(view.LastText == u"not redrawn");
+        QCOMPARE(int(*board.StartLine(300, 60)), 3);
+        board.UnlockSegment(300, 60);
         QVERIFY(state.TimeBase != 0);
     }
 
     void namesChangedOnlyInLetterCaseRedraw() {
         TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\n");
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(Start(form));
         QTRY_VERIFY(form.PendingRepaint().isEmpty());
         TModalDriver driver;
         driver.When<TDlgPlayers>([](TDlgPlayers* d) {

@@ -19,24 +19,14 @@ PALETTEENTRY FileColour(int i) {
     return {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), 77, 0};
 }
 
-// The logical palette the sprite library builds from its file palette and the screen.
-LOGPALETTE BuildLibraryPalette(HDC screen) {
+// A library palette for a screen that keeps `half` entries at each end for itself: the file
+// colours between them, the ends left to the system.
+LOGPALETTE LibraryPalette(int half) {
     LOGPALETTE lp;
-    GetSystemPaletteEntries(screen, 0, 256, lp.palPalEntry);
-    const bool isStatic = GetSystemPaletteUse(screen) == SYSPAL_STATIC;
-    const int half = (isStatic ? GetDeviceCaps(screen, NUMCOLORS) : 2) / 2;
-    for (int i = half; i <= 255 - half; ++i) {
-        lp.palPalEntry[i] = FileColour(i);
-        lp.palPalEntry[i].peFlags = PC_NOCOLLAPSE;
-    }
-    if (isStatic) {
-        for (int i = 0; i < half; ++i) {
-            lp.palPalEntry[i].peFlags = 0;
-            lp.palPalEntry[255 - i].peFlags = 0;
-        }
-    } else {
-        lp.palPalEntry[0] = {0, 0, 0, 0};
-        lp.palPalEntry[255] = {255, 255, 255, 0};
+    for (int i = 0; i < 256; ++i) {
+        const bool own = i >= half && i <= 255 - half;
+        lp.palPalEntry[i] = own ? FileColour(i) : PALETTEENTRY{0, 0, 0, 0};
+        lp.palPalEntry[i].peFlags = own ? PC_NOCOLLAPSE : 0;
     }
     return lp;
 }
@@ -140,7 +130,7 @@ TEST(DisplayServices, LibraryPaletteOnEachScreen) {
             EXPECT_EQ(system[index], colour) << "system entry " << index;
         }
 
-        LOGPALETTE lp = BuildLibraryPalette(dc);
+        LOGPALETTE lp = LibraryPalette(c.half);
         ReleaseDC(nullptr, dc);
         HPALETTE palette = CreatePalette(&lp);
         ASSERT_NE(palette, nullptr);
@@ -155,9 +145,12 @@ TEST(DisplayServices, LibraryPaletteOnEachScreen) {
         HDC again = GetDC(nullptr);
         ASSERT_EQ(GetSystemPaletteEntries(again, 0, 256, system), 256u);
         ReleaseDC(nullptr, again);
-        for (int i = 0; i < 256; ++i) {
-            const PALETTEENTRY& want = lp.palPalEntry[i];
-            EXPECT_EQ(PixelOf(system[i]), PixelOf(want)) << "system entry " << i;
+        for (int i = c.half; i <= 255 - c.half; ++i) {
+            EXPECT_EQ(PixelOf(system[i]), PixelOf(FileColour(i))) << "system entry " << i;
+        }
+        // The system's own colours at the ends stay.
+        for (const auto& [index, colour] : c.systemEnds) {
+            EXPECT_EQ(system[index], colour) << "system entry " << index;
         }
         if (c.use == SYSPAL_NOSTATIC) {
             EXPECT_EQ(system[0], (PALETTEENTRY{0, 0, 0, 0}));
@@ -236,6 +229,59 @@ TEST(DisplayServices, RealizeCountsOnlyChangedEntries) {
     for (HPALETTE p : {first, second, copy}) {
         EXPECT_TRUE(DeleteObject(p));
     }
+}
+
+// Every listener hears each realization that changed the system palette, with the context it
+// was realized in, and only those.
+TEST(DisplayServices, ListenersHearRealizationsThatChangeTheSystemPalette) {
+    LOGPALETTE lp;
+    for (int i = 0; i < 256; ++i) {
+        lp.palPalEntry[i] = {static_cast<uint8_t>(i), 7, 9, 0};
+    }
+    HPALETTE palette = CreatePalette(&lp);
+    TPixelBuffer one(2, 2);
+    TPixelBuffer other(2, 2);
+    std::vector<HDC> heardA;
+    std::vector<HDC> heardB;
+    const int32_t a = AddPaletteChangedListener([&](HDC dc) { heardA.push_back(dc); });
+    const int32_t b = AddPaletteChangedListener([&](HDC dc) { heardB.push_back(dc); });
+    HPALETTE stock = SelectPalette(one.DC(), palette, false);
+    EXPECT_GT(RealizePalette(one.DC()), 0u);
+    EXPECT_EQ(heardA, std::vector<HDC>{one.DC()});
+    EXPECT_EQ(heardB, std::vector<HDC>{one.DC()});
+    // The same colours again, or as background: nothing changes and nobody hears.
+    SelectPalette(other.DC(), palette, false);
+    EXPECT_EQ(RealizePalette(other.DC()), 0u);
+    SelectPalette(other.DC(), palette, true);
+    EXPECT_EQ(RealizePalette(other.DC()), 0u);
+    EXPECT_EQ(heardA.size(), 1u);
+    // A removed listener hears no more.
+    RemovePaletteChangedListener(a);
+    SelectPalette(other.DC(), stock, false);
+    SetScreenModel(kTrueColourScreen);
+    EXPECT_GT(RealizePalette(one.DC()), 0u);
+    EXPECT_EQ(heardA.size(), 1u);
+    EXPECT_EQ(heardB, (std::vector<HDC>{one.DC(), one.DC()}));
+    RemovePaletteChangedListener(b);
+    SelectPalette(one.DC(), stock, false);
+    EXPECT_TRUE(DeleteObject(palette));
+}
+
+TEST(DisplayServices, PaletteCreationsFailAfterTheGivenCount) {
+    LOGPALETTE lp;
+    for (int i = 0; i < 256; ++i) {
+        lp.palPalEntry[i] = FileColour(i);
+    }
+    FailPaletteCreationsAfter(1);
+    HPALETTE made = CreatePalette(&lp);
+    EXPECT_NE(made, nullptr);
+    EXPECT_EQ(CreatePalette(&lp), nullptr);
+    EXPECT_EQ(CreatePalette(&lp), nullptr);
+    FailPaletteCreationsAfter(-1);
+    HPALETTE again = CreatePalette(&lp);
+    EXPECT_NE(again, nullptr);
+    EXPECT_TRUE(DeleteObject(made));
+    EXPECT_TRUE(DeleteObject(again));
 }
 
 TEST(DisplayServices, CreatePaletteChecksTheRecord) {

@@ -160,13 +160,40 @@ TEST_F(Display, WithoutBitmapInfoNothingIsCopiedAndDamageStays) {
     EXPECT_TRUE(Writes.empty());
 }
 
+// A surface of some size whose image holds no bands: nothing is copied, and that is settled
+// before the bitmap-info record is looked at.
 TEST_F(Display, SurfaceWithoutBandsCopiesNothing) {
-    TSurface empty(0, 0);
-    ASSERT_NE(empty.Data, nullptr);
-    EXPECT_EQ(empty.Data->SegmentCount, 0);
-    empty.Data->Display(Window.DC(), {0, 0}, {0, 0, 10, 10});
-    empty.Data->FillRect({0, 0, 10, 10}, 3);
+    TPX8ImageData bare;
+    bare.Setup(10, 10, nullptr, 0, false, nullptr, 0);
+    EXPECT_NO_THROW(bare.Display(Window.DC(), {0, 0}, {0, 0, 10, 10}));
     EXPECT_TRUE(Writes.empty());
+    EXPECT_EQ(Window.Pixel(0, 0), 0xFF000000u);
+}
+
+// Each copy hands the platform the height of the band it comes from and the bytes that band
+// holds; a copy that raises still unlocks its band.
+TEST_F(Display, EachBandIsDescribedAndUnlockedAlsoWhenItsCopyRaises) {
+    TSurface board(492, 433);
+    PaintBoard(*board.Data);
+    for (auto& segment : board.Image.Segments) {
+        segment->Unlock();
+    }
+    std::vector<std::pair<int32_t, uint32_t>> described;
+    Window.DC()->SetWriteListener([&](const TRect&) {
+        described.emplace_back(DisplayBitmapInfo.bmiHeader.biHeight,
+                               DisplayBitmapInfo.bmiHeader.biSizeImage);
+    });
+    board.Data->Display(Window.DC(), {0, 0}, {0, 100, 492, 320});
+    // Bands 1, 2 and 3, of 109, 109 and 106 rows.
+    EXPECT_EQ(described, (std::vector<std::pair<int32_t, uint32_t>>{
+                             {109, 492 * 109}, {109, 492 * 109}, {106, 492 * 106}}));
+    EXPECT_EQ(DisplayBitmapInfo.bmiHeader.biHeight, 106);
+
+    Window.DC()->SetWriteListener([](const TRect&) { throw std::runtime_error("copy failed"); });
+    EXPECT_THROW(board.Data->Display(Window.DC(), {0, 0}, {0, 300, 492, 433}), std::runtime_error);
+    for (const auto& segment : board.Image.Segments) {
+        EXPECT_EQ(segment->Address, nullptr);
+    }
 }
 
 } // namespace

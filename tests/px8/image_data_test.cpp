@@ -116,6 +116,28 @@ TEST(Surface, AddressingOutsideRaises) {
     EXPECT_TRUE(s.Damage().empty());
 }
 
+// A surface whose image holds fewer bands than its rows need: the missing band can be neither
+// locked nor unlocked.
+TEST(Surface, ARowWithoutItsBandCannotBeLockedOrUnlocked) {
+    TPX8Image image;
+    image.Initialize("two", 450, 400); // bands of 134, 134 and 132 rows
+    TPX8ImageData data;
+    data.Setup(450, 400, &DisplayBitmapInfo, 0, false, image.Segments.data(), 2);
+    EXPECT_NO_THROW(data.UnlockSegment(0, 399)); // band 0 is there
+    try {
+        data.StartLine(0, 0); // band 2
+        ADD_FAILURE();
+    } catch (const PX8Exception& e) {
+        EXPECT_STREQ(e.what(), "StartLine: Lock failed");
+    }
+    try {
+        data.UnlockSegment(0, 0);
+        ADD_FAILURE();
+    } catch (const PX8Exception& e) {
+        EXPECT_STREQ(e.what(), "UnlockSegment: Unlock failed");
+    }
+}
+
 TEST(Surface, RowsLieBottomUpAcrossBands) {
     // 450 x 400 has bands of 134, 134 and 132 rows; picture row 0 is in the last band.
     TSurface s(450, 400);
@@ -226,54 +248,33 @@ TEST(Surface, BlitHonoursTheSourceKey) {
     }
 }
 
-TEST(Surface, BlitDamagesOnlyWhenAPixelChanges) {
+// A blit that writes anything damages its whole clipped destination, also where the pixels
+// it writes are already there or where the source shows only its key.
+TEST(Surface, BlitDamagesItsWholeDestination) {
     struct TCase {
         const char* Name;
         bool Keyed;
-        bool ChangeOne; // one destination pixel differs from what the blit writes there
-        bool Damaged;
+        bool AllKey; // every source pixel is the key
+        TPoint Dest;
+        TRect Damaged;
     };
     const TCase cases[] = {
-        {"opaque, same pixels", false, false, false},
-        {"opaque, one pixel differs", false, true, true},
-        {"keyed, same pixels", true, false, false},
-        {"keyed, one pixel differs", true, true, true},
+        {"opaque, same pixels", false, false, {4, 3}, {4, 3, 12, 9}},
+        {"keyed, same pixels", true, false, {4, 3}, {4, 3, 12, 9}},
+        {"keyed, nothing but the key", true, true, {4, 3}, {4, 3, 12, 9}},
+        {"clipped at the far corner", false, false, {15, 17}, {15, 17, 20, 20}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         TSurface source(8, 6, c.Keyed, 7);
         source.Pattern();
-        source.Data->FillRect({2, 2, 5, 5}, 7);
+        source.Data->FillRect(c.AllKey ? source.Data->GetBounds() : TRect{2, 2, 5, 5}, 7);
         TSurface dest(20, 20);
-        dest.Data->Blit({4, 3}, *source.Data, source.Data->GetBounds());
+        dest.Data->Blit(c.Dest, *source.Data, source.Data->GetBounds());
         dest.Data->ClearDamage();
-        if (c.ChangeOne) {
-            // The last pixel of the last row: a comparison that stops early misses it.
-            dest.Set(4 + 7, 3 + 5, 250);
-        }
-        dest.Data->Blit({4, 3}, *source.Data, source.Data->GetBounds());
-        EXPECT_EQ(dest.At(4 + 7, 3 + 5), PatternAt(7, 5));
-        if (c.Damaged) {
-            EXPECT_EQ(dest.Damage(), (std::vector<TRect>{{4, 3, 12, 9}}));
-        } else {
-            EXPECT_TRUE(dest.Damage().empty());
-        }
+        dest.Data->Blit(c.Dest, *source.Data, source.Data->GetBounds());
+        EXPECT_EQ(dest.Damage(), std::vector<TRect>{c.Damaged});
     }
-}
-
-// Under the key the destination shows through: a changed pixel there is the destination's own
-// and the blit leaves it, so it makes no damage either.
-TEST(Surface, KeyedBlitOverAChangedPixelUnderTheKeyMakesNoDamage) {
-    TSurface source(8, 6, true, 7);
-    source.Pattern();
-    source.Data->FillRect({2, 2, 5, 5}, 7);
-    TSurface dest(20, 20);
-    dest.Data->Blit({4, 3}, *source.Data, source.Data->GetBounds());
-    dest.Set(4 + 3, 3 + 3, 250);
-    dest.Data->ClearDamage();
-    dest.Data->Blit({4, 3}, *source.Data, source.Data->GetBounds());
-    EXPECT_EQ(dest.At(4 + 3, 3 + 3), 250);
-    EXPECT_TRUE(dest.Damage().empty());
 }
 
 // A keyed copy of a surface onto itself, one pixel to the right: every pixel comes from the

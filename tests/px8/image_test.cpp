@@ -1,4 +1,5 @@
 // Images and segments: band geometry, blank images, lazy loading, locking, damaged records.
+#include "platform/display_services.h"
 #include "platform/global_memory.h"
 #include "px8/display_bitmap_info.h"
 #include "px8/px8_exception.h"
@@ -140,8 +141,6 @@ TEST(Image, ValidateHeaderRejectsBadFields) {
         {"width 0", [](TPX8ImageHeader& h) { h.Width = 0; }, true},
         {"height 0", [](TPX8ImageHeader& h) { h.Height = 0; }, true},
         {"no segments", [](TPX8ImageHeader& h) { h.SegmentCount = 0; }, true},
-        {"more segments than the size needs", [](TPX8ImageHeader& h) { h.SegmentCount = 2; },
-         false},
         {"fewer segments than the size needs",
          [](TPX8ImageHeader& h) {
              h.Width = 640;
@@ -155,6 +154,10 @@ TEST(Image, ValidateHeaderRejectsBadFields) {
          },
          false},
     };
+    // A record may list more bands than its size needs.
+    TPX8ImageHeader more = good;
+    more.SegmentCount = 2;
+    EXPECT_NO_THROW(TPX8Image::ValidateHeader(more));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         TPX8ImageHeader h = good;
@@ -243,6 +246,29 @@ TEST(Image, LockIsIdempotentAndOneUnlockReleases) {
     } catch (const PX8Exception& e) {
         EXPECT_STREQ(e.what(), "Segment Lock: segment buffer not allocated");
     }
+}
+
+// The block handed over keeps its bytes and is no longer discardable, so the system cannot
+// throw away what its new owner is about to decode; the segment keeps nothing of it.
+TEST(Image, DetachBufferHandsOverAKeptBlock) {
+    TPX8Image image;
+    image.Initialize("d", 8, 8);
+    TPX8ImageSegment& s = *image.Segments[0];
+    s.Allocate(64, GMEM_MOVEABLE | GMEM_DISCARDABLE);
+    s.Lock()[5] = 42;
+    s.Unlock();
+    s.Flags = PX8FlagEncoded;
+    ASSERT_NE(GlobalFlags(s.Buffer) & GMEM_DISCARDABLE, 0u);
+    HGLOBAL block = s.DetachBuffer();
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(GlobalFlags(block), 0u); // neither discardable nor locked
+    EXPECT_EQ(static_cast<const uint8_t*>(GlobalLock(block))[5], 42);
+    GlobalUnlock(block);
+    EXPECT_EQ(s.Buffer, nullptr);
+    EXPECT_EQ(s.Size, 0u);
+    EXPECT_FALSE(s.IsEncoded());
+    EXPECT_EQ(s.DetachBuffer(), nullptr);
+    GlobalFree(block);
 }
 
 TEST(Image, DecodeAllTurnsEveryFormIntoTheSameRows) {
@@ -355,6 +381,45 @@ TEST(Image, LoadFromStreamRejectsDamagedRecords) {
     TPX8MemoryStream ok(MakeRecord(4, 4, PX8StateRows, 0, TBytes(20, 1)));
     TPX8Image image;
     EXPECT_NO_THROW(image.LoadFromStream(ok));
+}
+
+// A record listing one band more than its size needs, the extra band holding bytes that do
+// not decode: the image opens, draws and displays from its real band and never reads the other.
+// Its surface is given only the bands the size needs, so no rectangle handed to Display can
+// reach the extra one.
+TEST(Image, BandsBeyondTheSizeAreKeptButNeverRead) {
+    const TPX8SourceImage source = px8test::GradientImage("more", 20, 20);
+    const TBytes one = TPX8FileWriter::BuildRecord(source, false, TPX8SegmentForm::LineCoded);
+    TBytes record(one.begin(), one.begin() + 18);
+    record[12] = 2;
+    const uint32_t end0 = Entry(one, 0) + 4;
+    const TBytes garbage{7, 7, 7, 7, 7};
+    const uint32_t end1 = end0 + 3 + static_cast<uint32_t>(garbage.size());
+    for (uint32_t v : {end0, end1}) {
+        for (int i = 0; i < 4; ++i) {
+            record.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        }
+    }
+    record.insert(record.end(), one.begin() + 22, one.end());
+    record.insert(record.end(), {1, 2, PX8FlagEncoded});
+    record.insert(record.end(), garbage.begin(), garbage.end());
+    ASSERT_EQ(record.size(), end1);
+
+    TPX8MemoryStream stream(record);
+    TPX8Image image;
+    image.LoadFromStream(stream);
+    ASSERT_EQ(image.Segments.size(), 2u);
+    EXPECT_EQ(image.BandsInUse(), 1u);
+    std::unique_ptr<TPX8ImageData> data = image.CreateImageData(&DisplayBitmapInfo);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(image.State(), PX8StateRows);
+    EXPECT_EQ(data->SegmentCount, 1);
+    EXPECT_EQ(*data->StartLine(3, 19), source.Pixels[19 * 20 + 3]);
+    data->UnlockSegment(3, 19);
+    TPixelBuffer screen(20, 20);
+    data->Display(screen.DC(), {0, 0}, {-5, -40, 25, 60});
+    EXPECT_NE(GlobalFlags(image.Segments[1]->Buffer) & GMEM_DISCARDED, 0u);
+    image.ReleaseImageData(std::move(data));
 }
 
 TEST(Image, SegmentChangedInTheFileAfterLoadingIsRefused) {

@@ -253,6 +253,28 @@ TEST_F(Library, PaletteIsBuiltOncePerFile) {
     EXPECT_EQ(LivePalettes(), before + 1);
 }
 
+// The screen context taken to build the palette is given back also when the palette cannot be
+// made, and the library stays closed.
+TEST_F(Library, PaletteThatCannotBeMadeReleasesTheScreen) {
+    const std::string file = Save(Writer());
+    const std::size_t screens = ScreenDCsInUse();
+    const std::size_t palettes = LivePalettes();
+    TPX8Library lib;
+    FailPaletteCreationsAfter(0);
+    try {
+        lib.Open(file);
+        ADD_FAILURE() << "opened";
+    } catch (const PX8Exception& e) {
+        EXPECT_STREQ(e.what(), "GetHPal: CreatePalette failed");
+    }
+    FailPaletteCreationsAfter(-1);
+    EXPECT_EQ(ScreenDCsInUse(), screens);
+    EXPECT_EQ(LivePalettes(), palettes);
+    EXPECT_EQ(lib.PaletteHandle, nullptr);
+    lib.Open(file);
+    EXPECT_NE(lib.GetHPal(), nullptr);
+}
+
 TEST_F(Library, PaletteEntriesOnEachKindOfScreen) {
     const std::string file = Save(Writer());
     const auto colours = px8test::DistinctPalette();

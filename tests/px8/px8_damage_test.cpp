@@ -137,8 +137,10 @@ std::optional<TDecoded> LoadAndRead(TPX8Library& lib, const std::string& name) {
     out.TransparentIndex = surface->TransparentIndex;
     out.Transparent = surface->Transparent;
     const uint32_t stride = TPX8Image::RowStride(out.Width);
-    EXPECT_EQ(image.SegmentCount(), TPX8ImageSegment::CountSegments(out.Width, out.Height));
-    for (uint32_t i = 0; i < image.SegmentCount(); ++i) {
+    // A record may list more bands than its size needs; only those it needs are read.
+    EXPECT_GE(image.SegmentCount(), TPX8ImageSegment::CountSegments(out.Width, out.Height));
+    EXPECT_EQ(image.BandsInUse(), TPX8ImageSegment::CountSegments(out.Width, out.Height));
+    for (uint32_t i = 0; i < image.BandsInUse(); ++i) {
         TPX8ImageSegment& segment = *image.Segments[i];
         const uint32_t bytes = TPX8ImageSegment::SegmentBytes(out.Width, out.Height, i);
         uint8_t* band = segment.Lock();
@@ -205,7 +207,10 @@ std::optional<TBytes> DecodeWithSentinels(const TBytes& file, const TRecordLayou
                                           uint16_t width, uint16_t height) {
     TBytes all;
     const uint32_t stride = TPX8Image::RowStride(width);
-    for (uint32_t i = 0; i < r.Segments.size(); ++i) {
+    // Bands listed beyond those the size needs are never decoded.
+    const std::size_t used =
+        std::min<std::size_t>(r.Segments.size(), TPX8ImageSegment::CountSegments(width, height));
+    for (uint32_t i = 0; i < used; ++i) {
         if ((file[r.Segments[i].HeaderAt + 2] & PX8FlagEncoded) == 0) {
             return std::nullopt; // stored as rows: nothing to decode
         }

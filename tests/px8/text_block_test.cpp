@@ -458,6 +458,52 @@ TEST_F(TextBlockTest, HostileTextsStayInsideTheirArea) {
     }
 }
 
+// What hostile texts draw, exactly: a line that must be cut is cut before a whole inline
+// code, never inside one (cut inside, the rest of a \t99 or \T150 would be drawn as digits on
+// the next line), and a soft hyphen never makes a line of its own.
+TEST_F(TextBlockTest, HostileTextsDrawExactlyTheseLines) {
+    using G = std::vector<TDrawnGlyph>;
+    const struct {
+        const char* Name;
+        std::u16string Text;
+        int32_t Width;
+        std::vector<G> Lines; // the glyphs of each line, 25 pixels apart
+    } cases[] = {
+        {"tab of 99 inside the area",
+         uR"(ab\t99cd)",
+         160,
+         {{{0, 'a'}, {11, 'b'}, {122, 'c'}, {132, 'd'}}}},
+        {"tab of 99 past a narrow area",
+         uR"(ab\t99cd)",
+         60,
+         {{{0, 'a'}, {11, 'b'}}, {}, {{0, 'c'}, {10, 'd'}}}},
+        {"T past the area leaves its line empty",
+         uR"(\T150abc)",
+         160,
+         {{}, {{0, 'a'}, {11, 'b'}, {23, 'c'}}}},
+        {"a letter that names no style, then a cut word",
+         uR"(ab\qcdef)",
+         60,
+         {{{0, 'a'}, {11, 'b'}, {23, 'q'}, {35, 'c'}}, {{0, 'd'}, {13, 'e'}, {24, 'f'}}}},
+        {"a soft hyphen that would start a line is dropped",
+         u"Anna`bellissimo",
+         55,
+         {{{0, 'A'}, {15, 'n'}, {27, 'n'}, {39, 'a'}},
+          {{0, 'b'}, {12, 'e'}, {23, 'l'}, {28, 'l'}, {33, 'i'}, {38, 's'}},
+          {{0, 's'}, {8, 'i'}, {13, 'm'}, {31, 'o'}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Draw({0, 0, c.Width, 150}, c.Text);
+        for (std::size_t k = 0; k < c.Lines.size(); ++k) {
+            EXPECT_EQ(ReadRow(Target(), static_cast<int32_t>(25 * k) + 12), c.Lines[k]) << k;
+        }
+        EXPECT_EQ(ChangedOutside(Target(),
+                                 {0, 0, c.Width, static_cast<int32_t>(25 * c.Lines.size())}, Paper),
+                  0);
+    }
+}
+
 TEST_F(TextBlockTest, RectanglesAtTheEndsOfTheRange) {
     const int32_t big = std::numeric_limits<int32_t>::max();
     const int32_t small = std::numeric_limits<int32_t>::min();
@@ -465,8 +511,11 @@ TEST_F(TextBlockTest, RectanglesAtTheEndsOfTheRange) {
     Block.Alignment = TTextBlock::AlignCentre;
     for (const TRect& rect : {TRect{small, small, big, big}, TRect{big - 10, big - 10, big, big},
                               TRect{small, small, small + 40, small + 40}}) {
+        // Every line lies far off the surface: a position that wrapped round would land on it.
         Draw(rect, uR"(Anna\T999 \t99x\nBob)");
-        Block.MeasureText(rect, uR"(Anna \t99\t99 Bob)");
+        EXPECT_EQ(ChangedOutside(Target(), {0, 0, 0, 0}, Paper), 0);
+        // One line, less the two negative margins of 32768.
+        EXPECT_EQ(Block.MeasureText(rect, uR"(Anna \t99\t99 Bob)"), 25 - 65536);
     }
     Block.SetMargins(0, 0, 0, 0);
     EXPECT_EQ(Block.MeasureText({0, big - 30, 100, big}, u"a"), 25);

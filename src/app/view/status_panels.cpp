@@ -17,8 +17,12 @@ constexpr int32_t PanelWidth = 225;
 constexpr int32_t PanelHeight = 56;
 constexpr TPoint PanelPlace{218, 40};
 constexpr int32_t OneLine = 25;
-constexpr int16_t ScoreColumnLeft = PanelWidth - 65;
-constexpr int16_t NamesRightMargin = 65 + 5;
+// The scores' column is 60 pixels wide, room for four digits of 13 pixels; a five-digit
+// score would wrap in it and push the second score out of the panel, so for one the column
+// widens to 65 pixels and the names give up 5 of theirs. The names keep 5 pixels clear of it.
+constexpr int16_t ScoreColumnLeft = 165;
+constexpr int16_t WideScoreColumnLeft = 160;
+constexpr int16_t ScoreGap = 5;
 constexpr char16_t FontName[] = u"07ma16ws";
 constexpr char16_t LineBreak[] = u"\\n";
 
@@ -126,19 +130,17 @@ void TBoardView::DrawScorePanel(TPX8ImageData& surface) {
     data.FillRect(bounds, BoardColours::Background);
     std::unique_ptr<TPX8Font> font = TPX8Font::Create(&Lib, FontName);
     std::unique_ptr<TTextBlock> block = MakeBlock(font.get());
-    // Names in the 155 pixels at the left, 5 pixels clear of the scores' column; the
-    // background only under the text area, so the scores drawn next do not wipe them.
+    const bool wide = Game.Score[1] > 9999 || Game.Score[2] > 9999;
+    const int16_t scoreLeft = wide ? WideScoreColumnLeft : ScoreColumnLeft;
+    // The background only under the text area, so the scores drawn next do not wipe the names.
     block->FillWholeRect = false;
     block->Alignment = TTextBlock::AlignRight;
     block->Leading = 3;
-    block->SetMargins(0, 0, NamesRightMargin, 0);
+    block->SetMargins(0, 0, static_cast<int16_t>(PanelWidth - scoreLeft + ScoreGap), 0);
     std::u16string names = PanelName(1, *block, bounds) + LineBreak + PanelName(2, *block, bounds);
     block->DrawText(data, bounds, names);
 
-    // The scores' column is 65 pixels wide, so that the widest score, five digits of 13
-    // pixels, stays on its line; in a narrower column it would wrap and push the second score
-    // out of the panel.
-    block->SetMargins(ScoreColumnLeft, 0, 0, 0);
+    block->SetMargins(scoreLeft, 0, 0, 0);
     char scores[32];
     std::snprintf(scores, sizeof scores, "%.4d\\n%.4d", int(Game.Score[1]), int(Game.Score[2]));
     block->DrawText(data, bounds, Ascii(scores));
