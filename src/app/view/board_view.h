@@ -59,7 +59,7 @@ public:
 
     // The status strip below the board and the names-and-scores panel beside the title. Each
     // call makes and frees its own image, font and text block.
-    void ShowStatus(uint8_t kind, uint8_t player, uint16_t bonus);
+    void ShowStatus(TStatusKind kind, uint8_t player, uint16_t bonus);
     void ShowText(TPX8ImageData& surface, std::u16string_view text);
     void DrawScorePanel(TPX8ImageData& surface);
     void ScoresChanged(int player);
