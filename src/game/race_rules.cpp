@@ -72,60 +72,6 @@ bool RaceBoardMatches(const TRaceBoard& race, const TBoard& board) {
     return true;
 }
 
-uint8_t RaceOffer(const TRacePosition& pos, int mover) {
-    int p1 = pos.Index[1];
-    int p2 = pos.Index[2];
-    if (p1 == GoalIndexOf(1) || p2 == GoalIndexOf(2)) {
-        return OfferNone;
-    }
-    // A move never lands on or beyond the opponent while the pieces have not passed each other.
-    int gap = p2 - p1;
-    if (gap > 0 && gap < 4) {
-        return gap == 1 ? OfferNone : gap == 2 ? OfferOne : OfferOneTwo;
-    }
-    // Within two squares of its goal a piece is never offered a step past it.
-    int toGo = mover == 1 ? LastPathIndex - p1 : p2;
-    if (toGo <= 2) {
-        return toGo == 1 ? OfferOne : OfferOneTwo;
-    }
-    return OfferUndecided;
-}
-
-namespace {
-
-// The lane side (0 left, 1 right) towards the mover's home lane.
-constexpr int BackSide(int mover) {
-    return mover == 1 ? 0 : 1;
-}
-
-// Whether the piece on `from` passes the valve in its `side` wall: the valve has the open colour
-// and the opponent does not stand beyond it.
-bool Passes(const TRaceBoard& board, int from, int side, uint8_t open, int opponent) {
-    const TRaceSquare& s = board.Squares[from];
-    return s.Valve[side] == open && s.Neighbour[side] != opponent;
-}
-
-// The valve chain from `own`: backward first, then forward. Returns the side taken (-1 none) and
-// moves `own` to where the chain ends, counting the lanes crossed.
-int RunChain(const TRaceBoard& board, int& own, int mover, int opponent, int& lanes) {
-    // The valves open for the mover are those of the colour the opponent stands on.
-    uint8_t open = static_cast<uint8_t>(1 + board.Squares[opponent].Colour);
-    int back = BackSide(mover);
-    int side = Passes(board, own, back, open, opponent)       ? back
-               : Passes(board, own, 1 - back, open, opponent) ? 1 - back
-                                                              : -1;
-    if (side < 0) {
-        return side;
-    }
-    do {
-        own = board.Squares[own].Neighbour[side];
-        ++lanes;
-    } while (Passes(board, own, side, open, opponent));
-    return side;
-}
-
-} // namespace
-
 TMoveResolution ResolveMove(const TRaceBoard& board, const TRacePosition& pos, int mover,
                             int distance) {
     TMoveResolution r;
@@ -146,19 +92,12 @@ TMoveResolution ResolveMove(const TRaceBoard& board, const TRacePosition& pos, i
         r.Points = WinPoints(remaining);
         return r;
     }
-    int side = RunChain(board, r.To, mover, pos.Index[3 - mover], r.LanesCrossed);
+    int side = RunValveChain(board, r.To, mover, pos.Index[3 - mover], r.LanesCrossed);
     if (side >= 0) {
         r.ChainStep = side == 0 ? -1 : 1;
-        r.Backward = side == BackSide(mover);
+        r.Backward = side == ValveBackSide(mover);
     }
     return r;
-}
-
-void ApplyRaceMove(const TRaceBoard& board, TRacePosition& pos, int mover, int distance) {
-    int& own = pos.Index[mover];
-    own += mover == 1 ? distance : -distance;
-    int lanes = 0;
-    RunChain(board, own, mover, pos.Index[3 - mover], lanes);
 }
 
 int DrawBonus(int travelled1, int travelled2) {
@@ -179,17 +118,4 @@ TDrawResult RaceDraw(const TRacePosition& pos) {
         draw.Gainer = c > b ? 2 : b > c ? 1 : 0;
     }
     return draw;
-}
-
-int32_t RaceLeafValue(const TRacePosition& pos) {
-    // diff: how much further player 1 has travelled than player 2.
-    int32_t diff = pos.Index[2] - (LastPathIndex - pos.Index[1]);
-    int32_t gap = pos.Index[2] - pos.Index[1];
-    int32_t v = (std::abs(diff) - 1) * diff;
-    if (gap > 0) {
-        // The draw bonus the present distances would earn, signed by who would get it.
-        return v / 5;
-    }
-    // The pieces have passed: the race decides.
-    return diff > 0 ? v + 100 : diff < 0 ? v - 100 : v;
 }

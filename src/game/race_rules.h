@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 
 #include "foundation/geometry.h"
 #include "game/board_square.h"
@@ -59,7 +60,7 @@ struct TRacePosition {
 };
 
 // The distances the mover may choose: 0, 2, 6, or 14 before the turn's draw.
-uint8_t RaceOffer(const TRacePosition& pos, int mover);
+inline uint8_t RaceOffer(const TRacePosition& pos, int mover);
 
 // Everything a move does, worked out before anything is shown.
 struct TMoveResolution {
@@ -80,7 +81,7 @@ struct TMoveResolution {
 TMoveResolution ResolveMove(const TRaceBoard& board, const TRacePosition& pos, int mover,
                             int distance);
 // The same move with only its end, for the look-ahead.
-void ApplyRaceMove(const TRaceBoard& board, TRacePosition& pos, int mover, int distance);
+inline void ApplyRaceMove(const TRaceBoard& board, TRacePosition& pos, int mover, int distance);
 
 // The draw when the pieces block each other: the bonus and who earns it (0 nobody).
 struct TDrawResult {
@@ -95,4 +96,77 @@ int DrawBonus(int travelled1, int travelled2);
 int WinPoints(int remaining);
 
 // The static value of a position, seen from player 1.
-int32_t RaceLeafValue(const TRacePosition& pos);
+inline int32_t RaceLeafValue(const TRacePosition& pos);
+
+// The look-ahead runs these millions of times a decision, so they are defined here where the
+// search can inline them.
+
+inline uint8_t RaceOffer(const TRacePosition& pos, int mover) {
+    int p1 = pos.Index[1];
+    int p2 = pos.Index[2];
+    if (p1 == GoalIndexOf(1) || p2 == GoalIndexOf(2)) {
+        return OfferNone;
+    }
+    // A move never lands on or beyond the opponent while the pieces have not passed each other.
+    int gap = p2 - p1;
+    if (gap > 0 && gap < 4) {
+        return gap == 1 ? OfferNone : gap == 2 ? OfferOne : OfferOneTwo;
+    }
+    // Within two squares of its goal a piece is never offered a step past it.
+    int toGo = mover == 1 ? LastPathIndex - p1 : p2;
+    if (toGo <= 2) {
+        return toGo == 1 ? OfferOne : OfferOneTwo;
+    }
+    return OfferUndecided;
+}
+
+// The wall (0 left, 1 right) towards the mover's home lane.
+constexpr int ValveBackSide(int mover) {
+    return mover == 1 ? 0 : 1;
+}
+
+// Whether the piece on `from` passes the valve in its `side` wall: the valve has the open colour
+// and the opponent does not stand beyond it.
+inline bool PassesValve(const TRaceBoard& board, int from, int side, uint8_t open, int opponent) {
+    const TRaceSquare& s = board.Squares[from];
+    return s.Valve[side] == open && s.Neighbour[side] != opponent;
+}
+
+// The valve chain from `own`: backward first, then forward. Returns the side taken (-1 none) and
+// moves `own` to where the chain ends, adding the lanes crossed to `lanes`.
+inline int RunValveChain(const TRaceBoard& board, int& own, int mover, int opponent, int& lanes) {
+    // The valves open for the mover are those of the colour the opponent stands on.
+    uint8_t open = static_cast<uint8_t>(1 + board.Squares[opponent].Colour);
+    int back = ValveBackSide(mover);
+    int side = PassesValve(board, own, back, open, opponent)       ? back
+               : PassesValve(board, own, 1 - back, open, opponent) ? 1 - back
+                                                                   : -1;
+    if (side < 0) {
+        return side;
+    }
+    do {
+        own = board.Squares[own].Neighbour[side];
+        ++lanes;
+    } while (PassesValve(board, own, side, open, opponent));
+    return side;
+}
+
+inline void ApplyRaceMove(const TRaceBoard& board, TRacePosition& pos, int mover, int distance) {
+    int& own = pos.Index[mover];
+    own += mover == 1 ? distance : -distance;
+    int lanes = 0;
+    RunValveChain(board, own, mover, pos.Index[3 - mover], lanes);
+}
+
+inline int32_t RaceLeafValue(const TRacePosition& pos) {
+    // diff: how much further player 1 has travelled than player 2.
+    int32_t diff = pos.Index[2] - (LastPathIndex - pos.Index[1]);
+    int32_t gap = pos.Index[2] - pos.Index[1];
+    int32_t v = (std::abs(diff) - 1) * diff;
+    if (gap > 0) {
+        // The draw bonus the present distances would earn, signed by who would get it.
+        return v / 5;
+    }
+    // The pieces have passed: the race decides.
+    return diff > 0 ? v + 100 : diff < 0 ? v - 100 : v;
+}
