@@ -174,7 +174,7 @@ void TFormDrelk::MakeControls() {
     tmrTick = new QTimer(this);
     tmrTick->setObjectName(QStringLiteral("tmrTick"));
     tmrTick->setTimerType(Qt::PreciseTimer);
-    tmrTick->setInterval(55);
+    tmrTick->setInterval(TickMilliseconds);
     connect(tmrTick, &QTimer::timeout, this, &TFormDrelk::tmrTickTimerEvent);
 }
 

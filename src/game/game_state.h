@@ -119,11 +119,10 @@ struct TGameState {
 // The owner the game reports to: the state's own, or one that does nothing.
 TGameOwner& OwnerOf(const TGameState& state);
 
-constexpr int OpponentOf(int player) {
-    return 3 - player;
-}
-
 // A target or square field with X = 0 holds no square.
 constexpr bool IsNoSquare(TPoint square) {
     return square.X == 0;
+}
+constexpr void MakeNoSquare(TPoint& square) {
+    square.X = 0;
 }

@@ -60,7 +60,7 @@ void SetTargets(TGameState& state, uint8_t offer) {
         AdvancePiece(state, target, m);
     }
     state.Target[1] = target;
-    state.Target[2].X = 0;
+    MakeNoSquare(state.Target[2]);
     if (OfferContains(offer, first + 1)) {
         AdvancePiece(state, target, m);
         state.Target[2] = target;

@@ -233,7 +233,7 @@ void StartPlayback(TGameState& state) {
     for (int k = 1; k <= 2; ++k) {
         if (!IsNoSquare(state.Target[k])) {
             MarkSquareDirty(state, state.Target[k]);
-            state.Target[k].X = 0;
+            MakeNoSquare(state.Target[k]);
         } else {
             break;
         }

@@ -92,7 +92,7 @@ TMoveResolution ResolveMove(const TRaceBoard& board, const TRacePosition& pos, i
         r.Points = WinPoints(remaining);
         return r;
     }
-    int side = RunValveChain(board, r.To, mover, pos.Index[3 - mover], r.LanesCrossed);
+    int side = RunValveChain(board, r.To, mover, pos.Index[OpponentOf(mover)], r.LanesCrossed);
     if (side >= 0) {
         r.ChainStep = side == 0 ? -1 : 1;
         r.Backward = side == ValveBackSide(mover);

@@ -24,6 +24,10 @@ constexpr bool OfferContains(uint8_t offer, int distance) {
     return (offer & (1u << distance)) != 0;
 }
 
+constexpr int OpponentOf(int player) {
+    return 3 - player;
+}
+
 // Position 0..55 along player 1's path: odd lanes run down, even lanes run up.
 uint8_t PathIndex(TPoint square);
 // PathIndex(to) - PathIndex(from): the gap between the pieces when from is player 1's.
@@ -155,7 +159,7 @@ inline void ApplyRaceMove(const TRaceBoard& board, TRacePosition& pos, int mover
     int& own = pos.Index[mover];
     own += mover == 1 ? distance : -distance;
     int lanes = 0;
-    RunValveChain(board, own, mover, pos.Index[3 - mover], lanes);
+    RunValveChain(board, own, mover, pos.Index[OpponentOf(mover)], lanes);
 }
 
 inline int32_t RaceLeafValue(const TRacePosition& pos) {

@@ -35,8 +35,8 @@ void EndPlayback(TGameState& state) {
 }
 
 void ClearTargets(TGameState& state) {
-    state.Target[1].X = 0;
-    state.Target[2].X = 0;
+    MakeNoSquare(state.Target[1]);
+    MakeNoSquare(state.Target[2]);
 }
 
 } // namespace

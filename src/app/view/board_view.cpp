@@ -173,10 +173,10 @@ void TBoardView::RedrawDirty() {
             DrawSquare(x, y);
             s.Dirty = false;
             TPoint square{x, y};
-            if (Game.Target[1].X != 0 && Game.Target[1] == square) {
+            if (!IsNoSquare(Game.Target[1]) && Game.Target[1] == square) {
                 BlitCaretAt(1);
             }
-            if (Game.Target[2].X != 0 && Game.Target[2] == square) {
+            if (!IsNoSquare(Game.Target[2]) && Game.Target[2] == square) {
                 BlitCaretAt(2);
             }
         }
