@@ -55,6 +55,15 @@ bool ValvePositionSkipped(int x, int y) {
     return (y == 1 && x % 2 == 0) || (y == 7 && x % 2 != 0);
 }
 
+void PlaceColours(TBoard& board, const std::function<uint8_t(int x, int y)>& colourAt) {
+    for (int x = 1; x <= BoardLanes; ++x) {
+        for (int y = 1; y <= BoardRows; ++y) {
+            board[x][y].Colour = colourAt(x, y);
+            board[x][y].Dirty = true;
+        }
+    }
+}
+
 void PlaceValves(TBoard& board, const std::function<uint8_t(int x, int y)>& valveAt) {
     for (int x = 1; x < BoardLanes; ++x) {
         for (int y = 1; y <= BoardRows; ++y) {
@@ -77,21 +86,18 @@ void GenerateBoard(TGameState& state) {
     }
     Shuffle(colours);
     std::size_t k = 0;
-    for (int x = 1; x <= BoardLanes; ++x) {
-        for (int y = 1; y <= BoardRows; ++y) {
-            TBoardSquare& square = state.Board[x][y];
-            if (x == 1 && y == 1) {
-                square.Colour = ColourHome1;
-            } else if (x == 8 && y == 1) {
-                square.Colour = ColourHome2;
-            } else if (y == 7 && (x == 1 || x == 8)) {
-                square.Colour = ColourCorner;
-            } else {
-                square.Colour = colours[k++];
-            }
-            square.Dirty = true;
+    PlaceColours(state.Board, [&colours, &k](int x, int y) {
+        if (x == 1 && y == 1) {
+            return ColourHome1;
         }
-    }
+        if (x == 8 && y == 1) {
+            return ColourHome2;
+        }
+        if (y == 7 && (x == 1 || x == 8)) {
+            return ColourCorner;
+        }
+        return colours[k++];
+    });
 
     std::array<uint8_t, 42> valves{};
     for (std::size_t i = 0; i < valves.size(); ++i) {

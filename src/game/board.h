@@ -19,6 +19,9 @@ TPoint CaretOrigin(const TGameState& state, int k);
 // the lane left of the divider.
 bool ValvePositionSkipped(int x, int y);
 
+// Colours every square, lane by lane (x from 1 to 8) and row by row, with colourAt(x, y), and
+// marks it for drawing.
+void PlaceColours(TBoard& board, const std::function<uint8_t(int x, int y)>& colourAt);
 // Puts a closed valve into every divider that may hold one, divider by divider (x from 1 to 7,
 // the lane left of it) and row by row; valveAt(x, y) gives its value 1..4.
 void PlaceValves(TBoard& board, const std::function<uint8_t(int x, int y)>& valveAt);

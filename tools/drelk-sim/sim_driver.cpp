@@ -104,12 +104,7 @@ bool SimDriver::LayoutBoard(TGameState& state) {
         }
         return true;
     }
-    for (int x = 1; x <= BoardLanes; ++x) {
-        for (int y = 1; y <= BoardRows; ++y) {
-            state.Board[x][y].Colour = game_->Colours[x - 1][y - 1];
-            state.Board[x][y].Dirty = true;
-        }
-    }
+    PlaceColours(state.Board, [this](int x, int y) { return game_->Colours[x - 1][y - 1]; });
     PlaceValves(state.Board, [this](int x, int y) { return game_->Valves[x - 1][y - 1]; });
     return true;
 }
