@@ -65,6 +65,11 @@ expect fail "layering: Qt in the view" "src/app/view/x.cpp:1: no Qt" "$scripts/c
 root=$(tree qt2 'src/game/x.cpp:#include <QtCore/QString>')
 expect fail "layering: Qt in the game" "src/game/x.cpp:1" "$scripts/check-layering" "$root"
 
+root=$(tree qtlink 'src/app/CMakeLists.txt:target_link_libraries(drelk_app Qt6::Widgets)' \
+    'src/app/view/CMakeLists.txt:target_link_libraries(drelk_view PUBLIC Qt6::Gui)')
+expect fail "layering: the view linking Qt" "src/app/view/CMakeLists.txt:1" \
+    "$scripts/check-layering" "$root"
+
 # Folders: sources need a CMakeLists.txt beside them; other files do not.
 root=$(tree folders 'src/game/CMakeLists.txt:add_library(x a.cpp)' 'src/game/a.cpp:int a;' \
     'tests/fuzz/corpus/x/seed.bin:data' 'bench/game/CMakeLists.txt:#' 'bench/game/b.cpp:int b;')
