@@ -8,13 +8,14 @@
 #include "game/moves.h"
 #include "game/playback.h"
 #include "game/random.h"
+#include "game/turn_flow.h"
 #include "platform/display_services.h"
 
 namespace {
 
 // A game on the shipped art, drawn once in full, presenting to a screen buffer that counts
 // the bytes of the 8-bit surface it receives (a full frame is 492 x 433).
-struct Board {
+struct Board : TGameOwner {
     Board() {
         Library.Open(DRELK_PX8_FILE);
         SeedRandom(7);
@@ -22,12 +23,11 @@ struct Board {
         State.Pos[1] = {3, 4};
         State.Pos[2] = {6, 2};
         State.Facing[1] = State.Facing[2] = 6;
-        State.Hooks.TickCount = [this] { return Now; };
+        SetOwner(State, this);
         View = std::make_unique<TBoardView>(Library, State);
         View->SetDevice(Screen.DC());
         Screen.DC()->SetWriteListener(
             [this](const TRect& r) { Bytes += int64_t(RectWidth(r)) * RectHeight(r) * 4; });
-        State.Hooks.RefreshBoard = [this] { View->RefreshBoard(); };
         TPX8ImageData& s = *View->BoardSurface();
         FillBackground(s);
         DrawBoardFrames(s);
@@ -36,6 +36,9 @@ struct Board {
         State.PieceDirty[1] = State.PieceDirty[2] = true;
         View->RefreshBoard();
     }
+
+    uint32_t TickCount() override { return Now; }
+    void RefreshBoard() override { View->RefreshBoard(); }
 
     TPX8Library Library;
     TGameState State;

@@ -16,6 +16,7 @@
 #include "game/opponent.h"
 #include "game/playback.h"
 #include "game/random.h"
+#include "game/turn_flow.h"
 #include "platform/clock.h"
 #include "px8/font_metrics.h"
 #include "px8/kiv_button.h"
@@ -179,9 +180,31 @@ void TFormDrelk::MakeControls() {
     tmrTick = new QTimer(this);
     tmrTick->setObjectName(QStringLiteral("tmrTick"));
     tmrTick->setTimerType(Qt::PreciseTimer);
-    tmrTick->setInterval(55);
+    tmrTick->setInterval(TickMilliseconds);
     connect(tmrTick, &QTimer::timeout, this, &TFormDrelk::tmrTickTimerEvent);
 }
+
+class TFormDrelk::TGameLink : public TGameOwner {
+public:
+    explicit TGameLink(TFormDrelk& form) : Form(form) {}
+
+    void ShowStatus(TStatusKind kind, int player, int value) override {
+        Form.BoardView->ShowStatus(kind, static_cast<uint8_t>(player),
+                                   static_cast<uint16_t>(value));
+    }
+    void ScoresChanged(int player) override { Form.BoardView->ScoresChanged(player); }
+    void PlaySoundEffect(const std::string& name) override { Form.PlaySoundEffect(name); }
+    void RefreshBoard() override { Form.BoardView->RefreshBoard(); }
+    uint32_t TickCount() override { return GetTickCount(); }
+    bool IsActive() override { return Form.isActiveWindow(); }
+    bool ProcessMessages() override { return Form.ProcessMessagesDuringSearch(); }
+    void Diagnostic(const std::string& message) override {
+        QMessageBox::information(&Form, ApplicationTitle(), QString::fromStdString(message));
+    }
+
+private:
+    TFormDrelk& Form;
+};
 
 void TFormDrelk::FormCreate() {
     // The part of the sprite file being read, so that a damaged one is named in the message.
@@ -227,9 +250,10 @@ void TFormDrelk::FormCreate() {
         }
         BoardView->SetDevice(Device.get());
         BoardView->ClientWidth = ClientWidth;
-        ConnectHooks();
+        GameLink = std::make_unique<TGameLink>(*this);
+        SetOwner(*Game, GameLink.get());
         LoadSettings();
-        Game->NextStarter = static_cast<uint8_t>(Random(100) / 50 + 1);
+        SetNextStarter(*Game, static_cast<int>(Random(100) / 50 + 1));
         InitialDraw();
         NewGame(*Game);
         tmrTick->start();
@@ -263,29 +287,12 @@ void TFormDrelk::FormDestroy() {
         delete b;
     }
     cmdSound = cmdSetName = cmdNewGame = cmdHelp = cmdAbout = cmdReset = nullptr;
-    Game->Hooks = GameHooks{};
+    SetOwner(*Game, nullptr);
     BoardView.reset();
     if (TKivButton::GetDefaultLibrary() == Library.get()) {
         TKivButton::SetDefaultLibrary(nullptr);
     }
     Library.reset();
-}
-
-void TFormDrelk::ConnectHooks() {
-    GameHooks& h = Game->Hooks;
-    h.ShowStatus = [this](int kind, int player, int value) {
-        BoardView->ShowStatus(static_cast<uint8_t>(kind), static_cast<uint8_t>(player),
-                              static_cast<uint16_t>(value));
-    };
-    h.ScoresChanged = [this](int player) { BoardView->ScoresChanged(player); };
-    h.PlaySoundEffect = [this](const std::string& name) { PlaySoundEffect(name); };
-    h.RefreshBoard = [this] { BoardView->RefreshBoard(); };
-    h.TickCount = [] { return GetTickCount(); };
-    h.IsActive = [this] { return isActiveWindow(); };
-    h.ProcessMessages = [this] { return ProcessMessagesDuringSearch(); };
-    h.Diagnostic = [this](const std::string& message) {
-        QMessageBox::information(this, ApplicationTitle(), QString::fromStdString(message));
-    };
 }
 
 bool TFormDrelk::ProcessMessagesDuringSearch() {
@@ -323,17 +330,18 @@ void TFormDrelk::LoadSettings() {
     const std::string file = SettingsFileName();
     BoardView->PlayerName[1] = Utf16Of(IniReadString(kSection, "PlayerName 1", "Player 1", file));
     BoardView->PlayerName[2] = Utf16Of(IniReadString(kSection, "PlayerName 2", "Player 2", file));
-    Game->Level[1] = SettingByte(IniReadString(kSection, "Autolevel 1", "0", file));
-    Game->Level[2] = SettingByte(IniReadString(kSection, "Autolevel 2", "1", file));
+    uint8_t levels[2] = {SettingByte(IniReadString(kSection, "Autolevel 1", "0", file)),
+                         SettingByte(IniReadString(kSection, "Autolevel 2", "1", file))};
     MaxPly = SettingByte(IniReadString(kSection, "MaxPly", "6", file));
     if (MaxPly > 10) {
         MaxPly = 10;
     }
-    for (int p = 1; p <= 2; ++p) {
-        if (Game->Level[p] > MaxPly) {
-            Game->Level[p] = MaxPly;
+    for (uint8_t& level : levels) {
+        if (level > MaxPly) {
+            level = MaxPly;
         }
     }
+    ChangeLevels(*Game, levels[0], levels[1]);
     SetSound(IniReadString(kSection, "Sound On", "1", file) == "1");
     SettingsLoaded = true;
 }
@@ -503,21 +511,17 @@ void TFormDrelk::cmdSetNameClick() {
     if (ExecutePlayersDialog(name1, name2, level1, level2, MaxPly)) {
         BoardView->PlayerName[1] = Utf16Of(name1);
         BoardView->PlayerName[2] = Utf16Of(name2);
-        Game->Level[1] = level1;
-        Game->Level[2] = level2;
+        const bool computerTakesOver = ChangeLevels(*Game, level1, level2);
         if (BoardView->PlayerName[1] != oldName1 || BoardView->PlayerName[2] != oldName2 ||
             level1 != oldLevel1 || level2 != oldLevel2) {
-            BoardView->ShowStatus(4, 0, 0);
+            BoardView->ShowStatus(TStatusKind::Repeat, 0, 0);
             BoardView->DrawScorePanel(*BoardView->BoardSurface());
         }
-        if (Game->SideToMove == 1 && oldLevel1 == 0 && Game->Level[1] > 0) {
-            ComputerMove(*Game);
-        }
-        if (Game->SideToMove == 2 && oldLevel2 == 0 && Game->Level[2] > 0) {
+        if (computerTakesOver) {
             ComputerMove(*Game);
         }
     }
-    Game->TimeBase = static_cast<int32_t>(GetTickCount());
+    RestartClock(*Game);
 }
 
 void TFormDrelk::cmdNewGameClick() {
@@ -533,12 +537,11 @@ void TFormDrelk::cmdHelpClick() {
 
 void TFormDrelk::cmdAboutClick() {
     ShowAboutDialog();
-    Game->TimeBase = static_cast<int32_t>(GetTickCount());
+    RestartClock(*Game);
 }
 
 void TFormDrelk::cmdResetClick() {
-    Game->Score[1] = 0;
-    Game->Score[2] = 0;
+    ResetScores(*Game);
     BoardView->DrawScorePanel(*BoardView->BoardSurface());
 }
 
@@ -558,7 +561,7 @@ void TFormDrelk::ShowAboutDialog() {
 
 bool TFormDrelk::InTargetCell(int target, QPoint point) const {
     const TPoint square = Game->Target[target];
-    if (square.X == 0) {
+    if (IsNoSquare(square)) {
         return false;
     }
     const TPoint origin = PieceOrigin(square);
@@ -597,7 +600,7 @@ void TFormDrelk::pbxDrelkMouseMove(QPoint point) {
         return;
     }
     const bool clickable = InTitle(point) || InTargetCell(1, point) ||
-                           (Game->Target[1].X != 0 && InTargetCell(2, point));
+                           (!IsNoSquare(Game->Target[1]) && InTargetCell(2, point));
     if (clickable) {
         pbxDrelk->setCursor(TCursorTable::Instance().Cursor(1));
     } else {

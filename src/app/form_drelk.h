@@ -138,7 +138,8 @@ private:
     void LoadCursors();
     void InitialDraw();
     void MakeControls();
-    void ConnectHooks();
+    // What the game asks of the window, passed on to the form.
+    class TGameLink;
     void ShowAboutDialog();
     bool InTargetCell(int target, QPoint point) const;
     bool DiffersFromShown(const QRect& rect) const;
@@ -151,6 +152,7 @@ private:
     void ReportPaletteError(F&& step);
 
     std::unique_ptr<TGameState> Game;
+    std::unique_ptr<TGameLink> GameLink;
     std::unique_ptr<TPX8Library> Library;
     std::unique_ptr<TBoardView> BoardView;
     QImage DeviceBuffer;

@@ -1,21 +1,14 @@
-// The board: the serpentine path, its pixel geometry, the random layout and the start of a game.
+// The board: a step with its diagnostic, the pixel geometry, the random layout and the prepared
+// board the rules read.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "game/game_state.h"
 
-// Position 0..55 along player 1's path: odd lanes run down, even lanes run up.
-uint8_t PathIndex(TPoint square);
-// PathIndex(to) - PathIndex(from): the gap between the pieces when from is player 1's.
-int PathDistance(TPoint from, TPoint to);
 // One step along the player's path, in place; reports a square that leaves the board.
 void AdvancePiece(TGameState& state, TPoint& square, int player);
-// The same step without a report; returns false when the square has left the board.
-bool StepAlongPath(TPoint& square, int player);
-
-bool OnBoard(TPoint square);
-TPoint GoalOf(int player);
 
 TPoint SquareOrigin(int x, int y);
 int SquareWidth(int x);
@@ -26,5 +19,19 @@ TPoint CaretOrigin(const TGameState& state, int k);
 // the lane left of the divider.
 bool ValvePositionSkipped(int x, int y);
 
+// Colours every square, lane by lane (x from 1 to 8) and row by row, with colourAt(x, y), and
+// marks it for drawing.
+void PlaceColours(TBoard& board, const std::function<uint8_t(int x, int y)>& colourAt);
+// Puts a closed valve into every divider that may hold one, divider by divider (x from 1 to 7,
+// the lane left of it) and row by row; valveAt(x, y) gives its value 1..4.
+void PlaceValves(TBoard& board, const std::function<uint8_t(int x, int y)>& valveAt);
+
 void GenerateBoard(TGameState& state);
-void NewGame(TGameState& state);
+
+// Prepares the rules' view of the board just laid out; done once per game.
+void PrepareBoard(TGameState& state);
+// The prepared board, prepared again first if the board has been changed since.
+const TRaceBoard& RaceBoardOf(const TGameState& state);
+
+// The squares of the rules' positions and back.
+TRacePosition RacePositionOf(TPoint pos1, TPoint pos2);

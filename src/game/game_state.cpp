@@ -1,47 +1,45 @@
-// The hook calls, with what each does when its owner left it empty.
+// The owner interface's do-nothing defaults.
 #include "game/game_state.h"
 
 #include <chrono>
 
-void CallShowStatus(const TGameState& state, int kind, int player, int value) {
-    if (state.Hooks.ShowStatus) {
-        state.Hooks.ShowStatus(kind, player, value);
-    }
-}
+void TGameOwner::ShowStatus(TStatusKind, int, int) {}
 
-void CallScoresChanged(const TGameState& state, int player) {
-    if (state.Hooks.ScoresChanged) {
-        state.Hooks.ScoresChanged(player);
-    }
-}
+void TGameOwner::ScoresChanged(int) {}
 
-void CallPlaySoundEffect(const TGameState& state, const std::string& name) {
-    if (state.Hooks.PlaySoundEffect) {
-        state.Hooks.PlaySoundEffect(name);
-    }
-}
+void TGameOwner::PlaySoundEffect(const std::string&) {}
 
-void CallRefreshBoard(const TGameState& state) {
-    if (state.Hooks.RefreshBoard) {
-        state.Hooks.RefreshBoard();
-    }
-}
+void TGameOwner::RefreshBoard() {}
 
-uint32_t CallTickCount(const TGameState& state) {
-    if (state.Hooks.TickCount) {
-        return state.Hooks.TickCount();
-    }
+uint32_t TGameOwner::TickCount() {
     auto now = std::chrono::steady_clock::now().time_since_epoch();
     return static_cast<uint32_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
-bool CallIsActive(const TGameState& state) {
-    return !state.Hooks.IsActive || state.Hooks.IsActive();
+bool TGameOwner::IsActive() {
+    return true;
 }
 
-void CallDiagnostic(const TGameState& state, const std::string& message) {
-    if (state.Hooks.Diagnostic) {
-        state.Hooks.Diagnostic(message);
-    }
+bool TGameOwner::ProcessMessages() {
+    return true;
+}
+
+void TGameOwner::Diagnostic(const std::string&) {}
+
+bool TGameOwner::LayoutBoard(TGameState&) {
+    return false;
+}
+
+void TGameOwner::OfferMade(const TGameState&, int) {}
+
+void TGameOwner::MoveCommitted(const TGameState&, int, int) {}
+
+void TGameOwner::PlaybackEnded(const TGameState&) {}
+
+void TGameOwner::ValvesSettled(const TGameState&) {}
+
+TGameOwner& OwnerOf(const TGameState& state) {
+    static TGameOwner nobody;
+    return state.Owner != nullptr ? *state.Owner : nobody;
 }

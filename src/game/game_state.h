@@ -1,34 +1,17 @@
-// The one record that holds a game in progress, the playback script's events, and the calls
-// through which the rules reach their owner.
+// The one record that holds a game in progress, the playback script's events, and the owner
+// interface through which the game reaches whoever runs it.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "foundation/geometry.h"
-#include "game/one_based.h"
+#include "game/race_rules.h"
 
-constexpr int BoardLanes = 8;
-constexpr int BoardRows = 7;
 constexpr int ScriptCapacity = 101;
-
-// Colours of squares: 0..3 the valve colours, then the fixed corners.
-constexpr uint8_t ColourCorner = 4;
-constexpr uint8_t ColourHome1 = 5;
-constexpr uint8_t ColourHome2 = 6;
-
-struct TBoardSquare {
-    uint8_t Colour = 0;
-    uint8_t LeftValve = 0; // 0 none, v = 1..4 a valve of colour v - 1
-    uint8_t RightValve = 0;
-    uint8_t LeftPhase = 0; // 0 closed .. 3 fully open
-    uint8_t RightPhase = 0;
-    bool Dirty = false;
-
-    friend bool operator==(const TBoardSquare&, const TBoardSquare&) = default;
-};
+// The game's only clock ticks every 55 ms.
+constexpr int TickMilliseconds = 55;
 
 enum TScriptEventKind : uint8_t {
     skMove = 0,
@@ -47,36 +30,48 @@ struct TimerScriptEvent {
     std::string SoundName;
 };
 
-using TBoard = OneBased<OneBased<TBoardSquare, BoardRows>, BoardLanes>;
-
 struct TGameState;
 
-// What the rules need from whoever owns the state. Every call may be left empty: the status,
-// score, sound and refresh calls then do nothing, the clock is the steady clock, the window counts
-// as active, and pending messages are never processed.
-struct GameHooks {
-    std::function<void(int kind, int player, int value)> ShowStatus;
-    std::function<void(int player)> ScoresChanged;
-    std::function<void(const std::string& name)> PlaySoundEffect;
-    std::function<void()> RefreshBoard;
+// What the status strip says: whose move it is, the end of a game, or the last text again.
+enum class TStatusKind : uint8_t {
+    ToMove = 0,
+    DrawWithBonus = 1,
+    Draw = 2,
+    Win = 3,
+    Repeat = 4,
+};
+
+// The way from the game to whoever owns it. Every method has a default that does nothing: the
+// clock is then the steady clock, the window counts as active, a deep search never processes
+// messages, and the board is laid out at random.
+class TGameOwner {
+public:
+    virtual ~TGameOwner() = default;
+
+    virtual void ShowStatus(TStatusKind kind, int player, int value);
+    virtual void ScoresChanged(int player);
+    virtual void PlaySoundEffect(const std::string& name);
+    virtual void RefreshBoard();
 
     // The millisecond tick count, wrapping at 2^32.
-    std::function<uint32_t()> TickCount;
+    virtual uint32_t TickCount();
     // Whether the main window is the active window; the playback only advances while it is.
-    std::function<bool()> IsActive;
+    virtual bool IsActive();
     // Lets pending window messages be processed during a deep search; returns false when the
     // application is terminating.
-    std::function<bool()> ProcessMessages;
+    virtual bool ProcessMessages();
     // The modal diagnostics that play never reaches ("AdvancePiece: x=%d y=%d", "%d %d").
-    std::function<void(const std::string& message)> Diagnostic;
+    virtual void Diagnostic(const std::string& message);
 
-    // Lays out the board in place of the random layout (a replay loads a recorded board).
-    std::function<void(TGameState& state)> LayoutBoard;
+    // Lays out the board in place of the random layout (a replay loads a recorded board);
+    // returns false to leave the layout to the game.
+    virtual bool LayoutBoard(TGameState& state);
+
     // Observation points for drivers and tests; they change nothing.
-    std::function<void(const TGameState& state, int offer)> OfferMade;
-    std::function<void(const TGameState& state, int mover, int distance)> MoveCommitted;
-    std::function<void(const TGameState& state)> PlaybackEnded;
-    std::function<void(const TGameState& state)> ValvesSettled;
+    virtual void OfferMade(const TGameState& state, int offer);
+    virtual void MoveCommitted(const TGameState& state, int mover, int distance);
+    virtual void PlaybackEnded(const TGameState& state);
+    virtual void ValvesSettled(const TGameState& state);
 };
 
 struct TGameState {
@@ -109,19 +104,25 @@ struct TGameState {
     // The positions in which the computer has chosen a move this game (see ComputerMove).
     std::array<uint16_t, 256> ComputerPositions{};
     uint16_t ComputerPositionCount = 0;
+    // The rules' view of Board, prepared once per game (see RaceBoardOf), and how often it has
+    // been prepared.
+    mutable TRaceBoard Race;
+    mutable uint32_t RacePreparations = 0;
 
-    // Supplied by the owner; not part of the game itself.
-    GameHooks Hooks;
+    // Who is told of the game's events; null means an owner that does nothing.
+    TGameOwner* Owner = nullptr;
 
     TBoardSquare& At(TPoint square) { return Board[square.X][square.Y]; }
     const TBoardSquare& At(TPoint square) const { return Board[square.X][square.Y]; }
 };
 
-// The hook calls with their defaults for empty functions.
-void CallShowStatus(const TGameState& state, int kind, int player, int value);
-void CallScoresChanged(const TGameState& state, int player);
-void CallPlaySoundEffect(const TGameState& state, const std::string& name);
-void CallRefreshBoard(const TGameState& state);
-uint32_t CallTickCount(const TGameState& state);
-bool CallIsActive(const TGameState& state);
-void CallDiagnostic(const TGameState& state, const std::string& message);
+// The owner the game reports to: the state's own, or one that does nothing.
+TGameOwner& OwnerOf(const TGameState& state);
+
+// A target or square field with X = 0 holds no square.
+constexpr bool IsNoSquare(TPoint square) {
+    return square.X == 0;
+}
+constexpr void MakeNoSquare(TPoint& square) {
+    square.X = 0;
+}

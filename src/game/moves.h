@@ -1,20 +1,10 @@
-// The rules of a turn: offers, the move with its valve shortcuts, wins, draws, and the valves.
+// The rules on the game state: offers and moves on squares, a move's effect on the game, the
+// draw, the targets, and the valve animation.
 #pragma once
 
 #include <cstdint>
 
 #include "game/game_state.h"
-
-// Sets of move distances: bit 2 one square, 4 two squares, 8 three squares.
-constexpr uint8_t OfferNone = 0;
-constexpr uint8_t OfferOne = 2;
-constexpr uint8_t OfferOneTwo = 6;
-constexpr uint8_t OfferTwoThree = 12;
-constexpr uint8_t OfferUndecided = 14;
-
-constexpr bool OfferContains(uint8_t offer, int distance) {
-    return (offer & (1u << distance)) != 0;
-}
 
 // Both players' squares, for the look-ahead; the board comes from the game state.
 struct TPositionPair {
@@ -26,15 +16,19 @@ struct TPositionPair {
 };
 
 uint8_t OfferMoves(TPoint pos1, TPoint pos2, int mover);
-void StartTurn(TGameState& state);
 // Highlights the squares that the offer (2, 6 or 12) lets the side to move reach by plain steps.
 void SetTargets(TGameState& state, uint8_t offer);
-void CommitMove(TGameState& state, int distance);
+// The offer of the current turn, rebuilt from the targets: 2, 6 or 12, or 0 without targets.
+uint8_t OfferFromTargets(const TGameState& state);
 void ApplyMove(const TGameState& state, TPositionPair& pair, int mover, int distance);
+
+// The move of `distance` for the side to move, worked out on the state's board.
+TMoveResolution ResolveCommit(const TGameState& state, int distance);
+// What a resolved move does to the game at once: the mover's square, on a win the score, the
+// status and the gong, and the side to move.
+void ApplyResolution(TGameState& state, const TMoveResolution& move);
+// Ends the game drawn, scoring the bonus of the blocked pieces.
+void EndDrawn(TGameState& state);
+
 void OpenValves(TGameState& state);
 void StepValves(TGameState& state);
-
-// The draw bonus for the travelled distances b and c, and the points of a win when the loser
-// still had d squares to go.
-int DrawBonus(int travelled1, int travelled2);
-int WinPoints(int remaining);

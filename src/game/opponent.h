@@ -3,13 +3,11 @@
 
 #include <cstdint>
 
-#include "game/game_state.h"
 #include "game/moves.h"
 
 constexpr int32_t BestForPlayer2 = -2147483647;
 constexpr int32_t BestForPlayer1 = 2147483647;
 
-void ComputerMove(TGameState& state);
 // The distance the computer takes; a distance given as avoid is passed over when the offer
 // holds another one.
 int ChooseMove(TGameState& state, int player, int avoid = 0);
@@ -17,7 +15,3 @@ int32_t SearchValue(const TGameState& state, TPositionPair pair, int mover, int 
 int32_t LeafValue(const TPositionPair& pair);
 // How the values e1, e2, e3 of distances 1, 2, 3 combine for an offer of 2, 6 or 14.
 int32_t CombineValues(uint8_t offer, int mover, int32_t e1, int32_t e2, int32_t e3);
-void NextTurn(TGameState& state);
-
-// The offer of the current turn, rebuilt from the targets: 2, 6 or 12, or 0 without targets.
-uint8_t OfferFromTargets(const TGameState& state);

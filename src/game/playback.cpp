@@ -1,9 +1,9 @@
-// The playback script, its appenders, and the tick.
+// The playback script: its appenders, the script of a resolved move, and playing one event.
 #include "game/playback.h"
 
+#include <optional>
+
 #include "game/board.h"
-#include "game/moves.h"
-#include "game/opponent.h"
 
 void MarkSquareDirty(TGameState& state, TPoint square) {
     if (OnBoard(square)) {
@@ -26,13 +26,15 @@ TimerScriptEvent* NextEvent(TGameState& state, uint8_t kind) {
     return &e;
 }
 
-void AppendTurn(TGameState& state, int player, uint8_t kind, int twelfths) {
-    if (TimerScriptEvent* e = NextEvent(state, kind)) {
-        e->ToSquare = state.Pos[player];
+// A quarter turn of the piece standing on `square`; `facing` follows it at once, so that the
+// next turn decision of the same build starts from the heading the piece will have by then.
+void AppendTurnAt(TGameState& state, int player, TPoint square, bool clockwise, uint8_t& facing) {
+    if (TimerScriptEvent* e = NextEvent(state, clockwise ? skTurnClockwise : skTurnAnticlockwise)) {
+        e->ToSquare = square;
         e->Player = static_cast<uint8_t>(player);
         e->Countdown = TurnCountdown;
     }
-    state.Facing[player] = static_cast<uint8_t>((state.Facing[player] + twelfths) % 12);
+    facing = static_cast<uint8_t>((facing + (clockwise ? 3 : 9)) % 12);
 }
 
 // The heading of the player's next step along the path from `square`.
@@ -48,6 +50,28 @@ int PathHeading(int player, TPoint square) {
         return square.Y == 1 ? 9 : 0;
     }
     return square.Y == 7 ? 9 : 6;
+}
+
+// Appends the turns that bring the piece on `square` to a wanted heading: sideways towards a
+// valve, or else along its path.
+void FaceTowardsAt(TGameState& state, int p, TPoint square, uint8_t& facing, bool backward,
+                   bool sideways) {
+    int t;
+    if (sideways) {
+        bool left = (p == 1) == backward;
+        t = left ? 9 : 3;
+    } else {
+        t = PathHeading(p, square);
+    }
+    if ((facing + 3) % 12 == t) {
+        AppendTurnAt(state, p, square, true, facing);
+    } else if ((facing + 9) % 12 == t) {
+        AppendTurnAt(state, p, square, false, facing);
+    } else if (facing != t) {
+        // A half turn is always made clockwise.
+        AppendTurnAt(state, p, square, true, facing);
+        AppendTurnAt(state, p, square, true, facing);
+    }
 }
 
 // Time since TimeBase on the wrapping millisecond counter.
@@ -98,7 +122,7 @@ bool PlayTurn(TGameState& state, TimerScriptEvent& e, uint32_t now, bool clockwi
     return done;
 }
 
-bool PlayEvent(TGameState& state, TimerScriptEvent& e, uint32_t now) {
+bool PlayEventOf(TGameState& state, TimerScriptEvent& e, uint32_t now) {
     // A turn or move event names its player; anything else in that field is not playable.
     bool player = e.Player == 1 || e.Player == 2;
     switch (e.Kind) {
@@ -111,7 +135,7 @@ bool PlayEvent(TGameState& state, TimerScriptEvent& e, uint32_t now) {
         }
         return false;
     case skSound:
-        CallPlaySoundEffect(state, e.SoundName);
+        OwnerOf(state).PlaySoundEffect(e.SoundName);
         return true;
     case skTurnClockwise:
         return !player || PlayTurn(state, e, now, true);
@@ -120,16 +144,6 @@ bool PlayEvent(TGameState& state, TimerScriptEvent& e, uint32_t now) {
     default:
         return true;
     }
-}
-
-void EndPlayback(TGameState& state) {
-    state.Playing = false;
-    if (state.Hooks.PlaybackEnded) {
-        state.Hooks.PlaybackEnded(state);
-    }
-    OpenValves(state);
-    state.AnimPlayer = 0;
-    NextTurn(state);
 }
 
 } // namespace
@@ -153,86 +167,84 @@ void AppendSound(TGameState& state, const std::string& name) {
 }
 
 void AppendTurnClockwise(TGameState& state, int player) {
-    AppendTurn(state, player, skTurnClockwise, 3);
+    AppendTurnAt(state, player, state.Pos[player], true, state.Facing[player]);
 }
 
 void AppendTurnAnticlockwise(TGameState& state, int player) {
-    AppendTurn(state, player, skTurnAnticlockwise, 9);
+    AppendTurnAt(state, player, state.Pos[player], false, state.Facing[player]);
 }
 
 void FaceTowards(TGameState& state, bool backward, bool sideways, int p) {
-    int t;
-    if (sideways) {
-        bool left = (p == 1) == backward;
-        t = left ? 9 : 3;
+    FaceTowardsAt(state, p, state.Pos[p], state.Facing[p], backward, sideways);
+}
+
+void BuildScript(TGameState& state, const TMoveResolution& move) {
+    const int m = move.Mover;
+    const TRaceBoard& board = RaceBoardOf(state);
+    TPoint square = board.Squares[move.From].Square;
+    state.ScriptPos = 0;
+    state.ScriptLen = 0;
+    state.FrozenPixel[m] = PieceOrigin(square);
+    // The facing changes as the turns are appended; the playback turns the piece again from its
+    // heading before the move, so the state's own facing is left as it is.
+    uint8_t facing = state.Facing[m];
+    const int dir = m == 1 ? 1 : -1;
+
+    // A turn at a lane end on the last step waits until it is known whether a valve follows.
+    std::optional<bool> deferredClockwise;
+    for (int i = 1; i <= move.Distance; ++i) {
+        TPoint from = square;
+        square = board.Squares[move.From + i * dir].Square;
+        AppendMove(state, m, from, square);
+        if (square.Y == 1 || square.Y == BoardRows) {
+            bool clockwise = (m == 1) == (square.Y == 1);
+            if (i < move.Distance) {
+                AppendTurnAt(state, m, square, clockwise, facing);
+            } else {
+                deferredClockwise = clockwise;
+            }
+        }
+    }
+    if (move.Wins) {
+        return;
+    }
+    if (move.ChainStep != 0) {
+        AppendPause(state);
+        AppendSound(state, move.Backward ? "ouch" : "bugle");
+        FaceTowardsAt(state, m, square, facing, move.Backward, true);
+        for (int lane = 0; lane < move.LanesCrossed; ++lane) {
+            TPoint from = square;
+            square.X += move.ChainStep;
+            AppendMove(state, m, from, square);
+        }
+        FaceTowardsAt(state, m, square, facing, false, false);
     } else {
-        t = PathHeading(p, state.Pos[p]);
+        AppendSound(state, "chord");
+        if (deferredClockwise) {
+            AppendTurnAt(state, m, square, *deferredClockwise, facing);
+        }
     }
-    int facing = state.Facing[p];
-    if ((facing + 3) % 12 == t) {
-        AppendTurnClockwise(state, p);
-    } else if ((facing + 9) % 12 == t) {
-        AppendTurnAnticlockwise(state, p);
-    } else if (facing != t) {
-        AppendTurnClockwise(state, p);
-        AppendTurnClockwise(state, p);
-    }
+    AppendPause(state);
 }
 
 void StartPlayback(TGameState& state) {
     state.ScriptPos = 0;
     state.Playing = true;
     for (int k = 1; k <= 2; ++k) {
-        if (state.Target[k].X != 0) {
+        if (!IsNoSquare(state.Target[k])) {
             MarkSquareDirty(state, state.Target[k]);
-            state.Target[k].X = 0;
+            MakeNoSquare(state.Target[k]);
         } else {
             break;
         }
     }
-    CallRefreshBoard(state);
-    state.TimeBase = static_cast<int32_t>(CallTickCount(state));
+    OwnerOf(state).RefreshBoard();
+    state.TimeBase = static_cast<int32_t>(OwnerOf(state).TickCount());
 }
 
-void tmrTickTimer(TGameState& state) {
-    uint32_t now = CallTickCount(state);
-    if (CallIsActive(state) && state.Playing) {
-        bool done = true;
-        if (state.ScriptPos < state.ScriptLen) {
-            done = PlayEvent(state, state.Script[state.ScriptPos], now);
-        }
-        if (done) {
-            state.ScriptPos = static_cast<uint8_t>(state.ScriptPos + 1);
-            if (state.ScriptPos >= state.ScriptLen) {
-                EndPlayback(state);
-            }
-        }
-    } else if (state.Thinking) {
-        state.ThinkTicks = static_cast<uint8_t>(state.ThinkTicks + 1);
-        if (state.ThinkTicks >= ThinkDelayTicks) {
-            NextTurn(state);
-        }
+bool PlayEvent(TGameState& state, uint32_t now) {
+    if (state.ScriptPos >= state.ScriptLen) {
+        return true;
     }
-    if (state.ValveAnimating) {
-        state.ValveTick = static_cast<uint8_t>(state.ValveTick + 1);
-        if (state.ValveTick >= 2) {
-            state.ValveTick = 0;
-            StepValves(state);
-        }
-    }
-    if (state.Target[1].X != 0) {
-        state.PieceDirty[1] = true;
-        state.PieceDirty[2] = true;
-        if (state.CaretTick < 2) {
-            state.CaretTick = static_cast<uint8_t>(state.CaretTick + 1);
-        } else {
-            state.CaretTick = 0;
-            state.CaretFrame = static_cast<uint8_t>((state.CaretFrame + 1) % 8);
-            MarkSquareDirty(state, state.Target[1]);
-            if (state.Target[2].X != 0) {
-                MarkSquareDirty(state, state.Target[2]);
-            }
-        }
-    }
-    CallRefreshBoard(state);
+    return PlayEventOf(state, state.Script[state.ScriptPos], now);
 }

@@ -1,4 +1,5 @@
-// The timed script that plays a committed move back, and the 55 ms tick that drives the game.
+// The timed script that plays a committed move back: its events, the script of a resolved move,
+// and playing the current event.
 #pragma once
 
 #include <string>
@@ -8,7 +9,6 @@
 constexpr int MoveMilliseconds = 600;
 constexpr int PauseMilliseconds = 300;
 constexpr int TurnCountdown = 5;
-constexpr int ThinkDelayTicks = 10;
 
 void AppendMove(TGameState& state, int player, TPoint from, TPoint to);
 void AppendPause(TGameState& state);
@@ -16,8 +16,12 @@ void AppendSound(TGameState& state, const std::string& name);
 void AppendTurnClockwise(TGameState& state, int player);
 void AppendTurnAnticlockwise(TGameState& state, int player);
 void FaceTowards(TGameState& state, bool backward, bool sideways, int player);
+// Replaces the script by the one that shows `move` from the mover's square before it.
+void BuildScript(TGameState& state, const TMoveResolution& move);
 void StartPlayback(TGameState& state);
-void tmrTickTimer(TGameState& state);
+// Plays the event at ScriptPos at the time `now`; returns whether it has finished (past the end
+// of the script there is nothing to play, which counts as finished).
+bool PlayEvent(TGameState& state, uint32_t now);
 
 // Marks a square for redrawing; squares off the board are ignored.
 void MarkSquareDirty(TGameState& state, TPoint square);

@@ -9,7 +9,7 @@ TPX8Library* TKivButton::DefaultLibrary = nullptr;
 TKivButton::TKivButton(TKivButtonHost* host) : Host(host) {}
 
 TKivButton::~TKivButton() {
-    // A library destroyed first has already freed the nodes and cleared Library.
+    // A library destroyed first has already freed the nodes and emptied the handles.
     ReleaseImages();
     if (Library != nullptr) {
         Library->RemoveReference(&Library);
@@ -54,46 +54,39 @@ void TKivButton::SetImageName(const PX8ImageName& name) {
     if (Library == nullptr || Library->ImageOffset(Name) == 0) {
         return;
     }
-    try {
-        SourceImage = Library->LoadImage(Name);
-        SourcePixels = Library->GetImageData(SourceImage);
-        // A surface that cannot be made would leave Compose asking for it again and again.
-        if (SourcePixels == nullptr) {
-            throw PX8Exception("SetImageName: no surface for image \"" + Name.str() + "\"");
-        }
-        const TRect bounds{Left, Top, Left + SourcePixels->Width,
-                           Top + SourcePixels->Height / Frames};
-        Left = bounds.Left;
-        Top = bounds.Top;
-        Width = RectWidth(bounds);
-        Height = RectHeight(bounds);
-        if (Host != nullptr) {
-            Host->SetButtonBounds(bounds);
-        }
-        WorkImage =
-            Library->CreateImage(Name, static_cast<uint16_t>(Width), static_cast<uint16_t>(Height));
-        WorkPixels = Library->GetImageData(WorkImage);
-        if (WorkPixels == nullptr) {
-            throw PX8Exception("SetImageName: no work surface for image \"" + Name.str() + "\"");
-        }
-        Compose();
-    } catch (...) {
-        ReleaseImages();
-        throw;
+    // Until both images are complete they are held here, so a failure gives them back.
+    TImageHandle source = TImageHandle::Load(*Library, Name);
+    TPX8ImageData* sourcePixels = source.Data();
+    // A surface that cannot be made would leave Compose asking for it again and again.
+    if (sourcePixels == nullptr) {
+        throw PX8Exception("SetImageName: no surface for image \"" + Name.str() + "\"");
     }
+    const TRect bounds{Left, Top, Left + sourcePixels->Width, Top + sourcePixels->Height / Frames};
+    Left = bounds.Left;
+    Top = bounds.Top;
+    Width = RectWidth(bounds);
+    Height = RectHeight(bounds);
+    if (Host != nullptr) {
+        Host->SetButtonBounds(bounds);
+    }
+    TImageHandle work = TImageHandle::Create(*Library, Name, static_cast<uint16_t>(Width),
+                                             static_cast<uint16_t>(Height));
+    TPX8ImageData* workPixels = work.Data();
+    if (workPixels == nullptr) {
+        throw PX8Exception("SetImageName: no work surface for image \"" + Name.str() + "\"");
+    }
+    SourceImage = std::move(source);
+    SourcePixels = sourcePixels;
+    WorkImage = std::move(work);
+    WorkPixels = workPixels;
+    Compose();
 }
 
 void TKivButton::ReleaseImages() {
-    if (Library == nullptr || SourceImage == nullptr) {
-        return;
-    }
-    if (WorkImage != nullptr) {
-        Library->ReleaseImage(WorkImage);
-        WorkImage = nullptr;
-        WorkPixels = nullptr;
-    }
-    Library->ReleaseImage(SourceImage);
-    SourceImage = nullptr;
+    // The work image goes back before the image it is composed from.
+    WorkImage.Reset();
+    WorkPixels = nullptr;
+    SourceImage.Reset();
     SourcePixels = nullptr;
 }
 

@@ -3,6 +3,7 @@
 
 #include "foundation/geometry.h"
 #include "platform/display_services.h"
+#include "px8/image_handle.h"
 #include "px8/px8_image_name.h"
 
 #include <cstdint>
@@ -82,8 +83,8 @@ public:
     uint8_t BGPen() const { return BackgroundPen; }
     bool Pressed() const { return PressedFlag; }
     bool MouseInside() const { return MouseInsideFlag; }
-    TImageNode* SourceNode() const { return SourceImage; }
-    TImageNode* WorkNode() const { return WorkImage; }
+    TImageNode* SourceNode() const { return SourceImage.Node(); }
+    TImageNode* WorkNode() const { return WorkImage.Node(); }
     TPX8ImageData* SourceSurface() const { return SourcePixels; }
     // The work surface as it stands, without loading anything.
     TPX8ImageData* CurrentWorkSurface() const { return WorkPixels; }
@@ -111,8 +112,8 @@ private:
     uint8_t BackgroundPen = 0;
     bool PressedFlag = false;
     bool MouseInsideFlag = false;
-    TImageNode* SourceImage = nullptr;
+    TImageHandle SourceImage;
     TPX8ImageData* SourcePixels = nullptr;
-    TImageNode* WorkImage = nullptr;
+    TImageHandle WorkImage;
     TPX8ImageData* WorkPixels = nullptr;
 };

@@ -74,8 +74,8 @@ std::unique_ptr<TPX8Font> TPX8Font::Create(TPX8Library* owner, std::u16string_vi
         // Registered first, so that a library destroyed before the font is not called back.
         font->Owner = owner;
         owner->AddReference(&font->Owner);
-        font->ImageNode = owner->LoadImage(cut);
-        font->Image = owner->GetImageData(font->ImageNode);
+        font->ImageNode = TImageHandle::Load(*owner, NameFromUtf16(cut));
+        font->Image = font->ImageNode.Data();
     }
     font->Glyphs = &metrics->Glyphs;
     font->CellHeight = metrics->CellHeight;
@@ -84,13 +84,10 @@ std::unique_ptr<TPX8Font> TPX8Font::Create(TPX8Library* owner, std::u16string_vi
 }
 
 TPX8Font::~TPX8Font() {
+    ImageNode.Reset();
     if (Owner != nullptr) {
-        if (ImageNode != nullptr) {
-            Owner->ReleaseImage(ImageNode);
-        }
         Owner->RemoveReference(&Owner);
     }
-    ImageNode = nullptr;
     Image = nullptr;
 }
 

@@ -3,6 +3,7 @@
 
 #include "foundation/geometry.h"
 #include "px8/font_metrics.h"
+#include "px8/image_handle.h"
 
 #include <array>
 #include <cstdint>
@@ -62,7 +63,7 @@ public:
     TRect GlyphCell(int32_t glyph) const;
 
     TPX8Library* Owner = nullptr;
-    TImageNode* ImageNode = nullptr;
+    TImageHandle ImageNode;
     TPX8ImageData* Image = nullptr;
     const std::array<TGlyphMetrics, FontGlyphCount>* Glyphs = nullptr;
     int32_t CellHeight = 0;

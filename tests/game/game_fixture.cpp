@@ -1,8 +1,9 @@
-// A plain board for tests and a recorder of the hook calls.
+// A plain board for tests and a recorder of the calls to the owner.
 #include "game_fixture.h"
 
 #include "game/board.h"
 #include "game/moves.h"
+#include "game/turn_flow.h"
 
 TGameState PlainGame() {
     TGameState state;
@@ -43,21 +44,36 @@ void SetUpTurn(TGameState& state, TPoint pos1, TPoint pos2, int mover, uint8_t o
 }
 
 void HookLog::Attach(TGameState& state) {
-    GameHooks& h = state.Hooks;
-    h.ShowStatus = [this](int kind, int player, int value) {
-        Lines.push_back("status " + std::to_string(kind) + " " + std::to_string(player) + " " +
-                        std::to_string(value));
-    };
-    h.ScoresChanged = [this](int player) { Lines.push_back("scores " + std::to_string(player)); };
-    h.PlaySoundEffect = [this](const std::string& name) { Lines.push_back("sound " + name); };
-    h.Diagnostic = [this](const std::string& message) { Lines.push_back("diagnostic " + message); };
-    h.TickCount = [this] { return Now; };
-    h.IsActive = [this] { return Active; };
-    h.PlaybackEnded = [this](const TGameState&) { Lines.push_back("playbackEnd"); };
-    h.ValvesSettled = [this](const TGameState&) { Lines.push_back("valvesSettled"); };
-    h.MoveCommitted = [this](const TGameState&, int mover, int distance) {
-        Lines.push_back("commit " + std::to_string(mover) + " " + std::to_string(distance));
-    };
+    SetOwner(state, this);
+}
+
+void HookLog::ShowStatus(TStatusKind kind, int player, int value) {
+    Lines.push_back("status " + std::to_string(int(kind)) + " " + std::to_string(player) + " " +
+                    std::to_string(value));
+}
+
+void HookLog::ScoresChanged(int player) {
+    Lines.push_back("scores " + std::to_string(player));
+}
+
+void HookLog::PlaySoundEffect(const std::string& name) {
+    Lines.push_back("sound " + name);
+}
+
+void HookLog::Diagnostic(const std::string& message) {
+    Lines.push_back("diagnostic " + message);
+}
+
+void HookLog::PlaybackEnded(const TGameState&) {
+    Lines.push_back("playbackEnd");
+}
+
+void HookLog::ValvesSettled(const TGameState&) {
+    Lines.push_back("valvesSettled");
+}
+
+void HookLog::MoveCommitted(const TGameState&, int mover, int distance) {
+    Lines.push_back("commit " + std::to_string(mover) + " " + std::to_string(distance));
 }
 
 std::vector<std::string> HookLog::With(const std::string& prefix) const {

@@ -1,4 +1,4 @@
-// A plain board the tests can colour square by square, and a recorder of the hook calls.
+// A plain board the tests can colour square by square, and a recorder of the calls to the owner.
 #pragma once
 
 #include <string>
@@ -18,13 +18,22 @@ void SetValve(TGameState& state, int x, int y, uint8_t v);
 // Places the pieces and gives the side to move the targets of `offer`.
 void SetUpTurn(TGameState& state, TPoint pos1, TPoint pos2, int mover, uint8_t offer);
 
-// Records every hook call as a line of text and runs a settable clock.
-struct HookLog {
+// Records every call to the owner as a line of text and runs a settable clock.
+struct HookLog : TGameOwner {
     std::vector<std::string> Lines;
     uint32_t Now = 100000;
     bool Active = true;
 
     void Attach(TGameState& state);
+    void ShowStatus(TStatusKind kind, int player, int value) override;
+    void ScoresChanged(int player) override;
+    void PlaySoundEffect(const std::string& name) override;
+    void Diagnostic(const std::string& message) override;
+    uint32_t TickCount() override { return Now; }
+    bool IsActive() override { return Active; }
+    void PlaybackEnded(const TGameState&) override;
+    void ValvesSettled(const TGameState&) override;
+    void MoveCommitted(const TGameState&, int mover, int distance) override;
     // Lines with the given prefix only.
     std::vector<std::string> With(const std::string& prefix) const;
 };

@@ -4,6 +4,7 @@
 #include "game/board.h"
 #include "game/moves.h"
 #include "game/random.h"
+#include "game/turn_flow.h"
 #include "game_fixture.h"
 
 namespace {

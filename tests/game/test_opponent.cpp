@@ -7,9 +7,21 @@
 #include "game/moves.h"
 #include "game/opponent.h"
 #include "game/random.h"
+#include "game/turn_flow.h"
 #include "game_fixture.h"
 
 namespace {
+
+// Counts the deep search's offers to process messages, and says whether to go on.
+struct MessageCounter : TGameOwner {
+    explicit MessageCounter(bool goOn) : GoOn(goOn) {}
+    bool ProcessMessages() override {
+        ++Calls;
+        return GoOn;
+    }
+    bool GoOn;
+    int Calls = 0;
+};
 
 // The look-ahead written plainly on squares, to check the program's faster search against.
 int32_t PlainSearch(const TGameState& state, TPositionPair pair, int m, int depth) {
@@ -216,31 +228,25 @@ TEST(Opponent, OnlyNodesDeeperThanSevenLetMessagesThrough) {
     };
     for (const Case& c : cases) {
         TGameState state = PlainGame();
-        int calls = 0;
-        state.Hooks.ProcessMessages = [&calls] {
-            ++calls;
-            return true;
-        };
+        MessageCounter counter(true);
+        SetOwner(state, &counter);
         state.Level[c.Mover] = static_cast<uint8_t>(c.Level);
         SetUpTurn(state, c.Pos1, c.Pos2, c.Mover, OfferOneTwo);
         ChooseMove(state, c.Mover);
-        EXPECT_EQ(calls, c.Calls) << "level " << c.Level << " mover " << c.Mover;
+        EXPECT_EQ(counter.Calls, c.Calls) << "level " << c.Level << " mover " << c.Mover;
     }
 }
 
 TEST(Opponent, ATerminatingApplicationUnwindsTheSearch) {
     TGameState state = PlainGame();
-    int calls = 0;
-    state.Hooks.ProcessMessages = [&calls] {
-        ++calls;
-        return false;
-    };
+    MessageCounter counter(false);
+    SetOwner(state, &counter);
     state.Level[2] = 10;
     SetUpTurn(state, {2, 5}, {7, 3}, 2, OfferTwoThree);
     int choice = ChooseMove(state, 2);
     EXPECT_TRUE(choice == 2 || choice == 3);
     // Every depth-9 node returns at once, so nothing below it is searched.
-    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(counter.Calls, 2);
 }
 
 TEST(Opponent, NextTurnWaitsForTheComputerOnly) {

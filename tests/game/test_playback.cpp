@@ -5,6 +5,7 @@
 #include "game/moves.h"
 #include "game/opponent.h"
 #include "game/playback.h"
+#include "game/turn_flow.h"
 #include "game_fixture.h"
 
 namespace {

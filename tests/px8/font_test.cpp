@@ -131,7 +131,7 @@ TEST_F(FontTest, FontsShareTheImageAndReleaseIt) {
     {
         auto a = TPX8Font::Create(Fonts.Library.get(), u"07ink");
         auto b = TPX8Font::Create(Fonts.Library.get(), u"07INK");
-        EXPECT_EQ(a->ImageNode, b->ImageNode);
+        EXPECT_EQ(a->ImageNode.Node(), b->ImageNode.Node());
         EXPECT_EQ(a->ImageNode->Uses, 2);
     }
     EXPECT_EQ(Fonts.Library->Images->FindNode("07ink"), nullptr);

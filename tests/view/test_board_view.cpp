@@ -4,6 +4,7 @@
 #include "game/board.h"
 #include "game/moves.h"
 #include "game/playback.h"
+#include "game/turn_flow.h"
 #include "px8/px8_exception.h"
 #include "px8/px8_stream.h"
 #include "view_fixture.h"
@@ -215,8 +216,15 @@ TEST(BoardView, AMoveHalfwayDrawsThePieceHalfway) {
     ViewRig rig;
     TGameState& g = rig.State;
     uint32_t now = 1000;
-    g.Hooks.TickCount = [&now] { return now; };
-    g.Hooks.RefreshBoard = [&rig] { rig.View->RefreshBoard(); };
+    // The clock the test moves, and the view redrawn as the window would on every tick.
+    struct Owner : TGameOwner {
+        Owner(uint32_t& clock, ViewRig& r) : Clock(clock), Rig(r) {}
+        uint32_t TickCount() override { return Clock; }
+        void RefreshBoard() override { Rig.View->RefreshBoard(); }
+        uint32_t& Clock;
+        ViewRig& Rig;
+    } owner(now, rig);
+    SetOwner(g, &owner);
     Static(rig);
     rig.View->MarkAllSquaresDirty();
     g.PieceDirty[1] = g.PieceDirty[2] = true;

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/game_state.h"
+
 struct GameRecordEntry {
     std::array<std::array<uint8_t, 7>, 8> Colours{}; // [lane - 1][row - 1]
     std::array<std::array<uint8_t, 7>, 7> Valves{};  // [divider - 1][row - 1]
@@ -17,7 +19,7 @@ struct GameRecordEntry {
 };
 
 struct GameRecord {
-    uint32_t Interval = 55;
+    uint32_t Interval = TickMilliseconds;
     uint32_t ClockStart = 100000;
     uint8_t Starter = 1;
     std::array<uint8_t, 2> Levels{};

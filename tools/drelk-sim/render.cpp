@@ -29,9 +29,8 @@ public:
         View->DrawScorePanel(board);
         View->ShowText(board, u"");
     }
-    void ShowStatus(int kind, int player, int value) override {
-        View->ShowStatus(static_cast<uint8_t>(kind), static_cast<uint8_t>(player),
-                         static_cast<uint16_t>(value));
+    void ShowStatus(TStatusKind kind, int player, int value) override {
+        View->ShowStatus(kind, static_cast<uint8_t>(player), static_cast<uint16_t>(value));
     }
     void ScoresChanged(int player) override { View->ScoresChanged(player); }
     void RefreshBoard() override { View->RefreshBoard(); }

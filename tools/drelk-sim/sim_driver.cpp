@@ -5,6 +5,7 @@
 #include "game/moves.h"
 #include "game/playback.h"
 #include "game/random.h"
+#include "game/turn_flow.h"
 
 using nlohmann::ordered_json;
 
@@ -90,7 +91,7 @@ uint32_t SimDriver::NextOffer(uint32_t n) {
     return offer == OfferTwoThree ? 0 : n - 1;
 }
 
-void SimDriver::LayoutBoard(TGameState& state) {
+bool SimDriver::LayoutBoard(TGameState& state) {
     if (live_) {
         GenerateBoard(state);
         for (int x = 1; x <= BoardLanes; ++x) {
@@ -101,119 +102,108 @@ void SimDriver::LayoutBoard(TGameState& state) {
                 }
             }
         }
-        return;
+        return true;
     }
-    for (int x = 1; x <= BoardLanes; ++x) {
-        for (int y = 1; y <= BoardRows; ++y) {
-            state.Board[x][y].Colour = game_->Colours[x - 1][y - 1];
-            state.Board[x][y].Dirty = true;
-        }
+    PlaceColours(state.Board, [this](int x, int y) { return game_->Colours[x - 1][y - 1]; });
+    PlaceValves(state.Board, [this](int x, int y) { return game_->Valves[x - 1][y - 1]; });
+    return true;
+}
+
+void SimDriver::ShowStatus(TStatusKind kind, int player, int value) {
+    if (kind == TStatusKind::DrawWithBonus || kind == TStatusKind::Draw) {
+        ++stats_.Draws;
     }
-    for (int x = 1; x < BoardLanes; ++x) {
-        for (int y = 1; y <= BoardRows; ++y) {
-            if (ValvePositionSkipped(x, y)) {
-                continue;
-            }
-            uint8_t v = game_->Valves[x - 1][y - 1];
-            state.Board[x][y].RightValve = v;
-            state.Board[x + 1][y].LeftValve = v;
-            state.Board[x][y].RightPhase = 0;
-            state.Board[x + 1][y].LeftPhase = 0;
-        }
+    Emit("status", {{"kind", int(kind)}, {"player", player}, {"value", value}});
+    if (observer_ != nullptr) {
+        observer_->ShowStatus(kind, player, value);
     }
 }
 
-void SimDriver::InstallHooks() {
-    GameHooks& hooks = state_->Hooks;
-    hooks.ShowStatus = [this](int kind, int player, int value) {
-        if (kind == 1 || kind == 2) {
-            ++stats_.Draws;
-        }
-        Emit("status", {{"kind", kind}, {"player", player}, {"value", value}});
-        if (observer_ != nullptr) {
-            observer_->ShowStatus(kind, player, value);
-        }
-    };
-    hooks.ScoresChanged = [this](int player) {
-        // Points are summed without the scores' 16-bit wrap, for the series table.
-        auto gained = static_cast<uint16_t>(state_->Score[player] - lastScores_[player - 1]);
-        stats_.Points[player - 1] += gained;
-        lastScores_[player - 1] = state_->Score[player];
-        Emit("scores", {{"player", player}, {"scores", Scores(*state_)}});
-        if (observer_ != nullptr) {
-            observer_->ScoresChanged(player);
-        }
-    };
-    hooks.RefreshBoard = [this] {
-        if (observer_ != nullptr) {
-            observer_->RefreshBoard();
-        }
-    };
-    hooks.PlaySoundEffect = [this](const std::string& name) { Emit("sound", {{"name", name}}); };
-    hooks.TickCount = [this] { return now_; };
-    hooks.IsActive = [] { return true; };
-    hooks.Diagnostic = [this](const std::string& message) {
-        Emit("diagnostic", {{"message", message}});
-    };
-    hooks.LayoutBoard = [this](TGameState& state) { LayoutBoard(state); };
-    hooks.OfferMade = [this](const TGameState& state, int offer) {
-        int mover = state.SideToMove;
-        if (live_ && OfferMoves(state.Pos[1], state.Pos[2], mover) == OfferUndecided) {
-            game_->Offers.push_back(static_cast<uint8_t>(offer));
-        }
-        ordered_json targets = ordered_json::array({Square(state.Target[1])});
-        if (state.Target[2].X != 0) {
-            targets.push_back(Square(state.Target[2]));
-        }
-        Emit("offer", {{"mover", mover},
-                       {"offer", offer},
-                       {"targets", targets},
-                       {"distance", state.TargetDistance}});
-        if (state.Level[mover] != 0) {
-            deciding_ = true;
-            decisionStart_ = std::chrono::steady_clock::now();
-        }
-    };
-    hooks.MoveCommitted = [this](const TGameState& state, int mover, int distance) {
-        if (deciding_) {
-            auto elapsed = std::chrono::steady_clock::now() - decisionStart_;
-            DecisionTimes& times = stats_.DecisionsByLevel[state.Level[mover]];
-            ++times.Count;
-            times.Total += elapsed;
-            times.Worst = std::max(times.Worst, std::chrono::nanoseconds(elapsed));
-            deciding_ = false;
-        }
-        ++stats_.Moves;
-        if (state.SideToMove == 0) {
-            ++stats_.Wins[mover - 1];
-        }
-        ordered_json script = ordered_json::array();
-        for (int i = 0; i < state.ScriptLen; ++i) {
-            script.push_back(ScriptEvent(state.Script[i]));
-        }
-        Emit("commit", {{"mover", mover},
-                        {"distance", distance},
-                        {"pos", Positions(state)},
-                        {"facing", Facings(state)},
-                        {"scores", Scores(state)},
-                        {"sideToMove", state.SideToMove},
-                        {"script", script}});
-    };
-    hooks.PlaybackEnded = [this](const TGameState& state) {
-        Emit("playbackEnd", {{"pos", Positions(state)}, {"facing", Facings(state)}});
-    };
-    hooks.ValvesSettled = [this](const TGameState& state) {
-        ordered_json open = ordered_json::array();
-        for (int x = 1; x < BoardLanes; ++x) {
-            for (int y = 1; y <= BoardRows; ++y) {
-                const TBoardSquare& square = state.Board[x][y];
-                if (square.RightValve != 0 && square.RightPhase == 3) {
-                    open.push_back(ordered_json::array({x, y}));
-                }
+void SimDriver::ScoresChanged(int player) {
+    // Points are summed without the scores' 16-bit wrap, for the series table.
+    auto gained = static_cast<uint16_t>(state_->Score[player] - lastScores_[player - 1]);
+    stats_.Points[player - 1] += gained;
+    lastScores_[player - 1] = state_->Score[player];
+    Emit("scores", {{"player", player}, {"scores", Scores(*state_)}});
+    if (observer_ != nullptr) {
+        observer_->ScoresChanged(player);
+    }
+}
+
+void SimDriver::RefreshBoard() {
+    if (observer_ != nullptr) {
+        observer_->RefreshBoard();
+    }
+}
+
+void SimDriver::PlaySoundEffect(const std::string& name) {
+    Emit("sound", {{"name", name}});
+}
+
+void SimDriver::Diagnostic(const std::string& message) {
+    Emit("diagnostic", {{"message", message}});
+}
+
+void SimDriver::OfferMade(const TGameState& state, int offer) {
+    int mover = state.SideToMove;
+    if (live_ && OfferMoves(state.Pos[1], state.Pos[2], mover) == OfferUndecided) {
+        game_->Offers.push_back(static_cast<uint8_t>(offer));
+    }
+    ordered_json targets = ordered_json::array({Square(state.Target[1])});
+    if (!IsNoSquare(state.Target[2])) {
+        targets.push_back(Square(state.Target[2]));
+    }
+    Emit("offer", {{"mover", mover},
+                   {"offer", offer},
+                   {"targets", targets},
+                   {"distance", state.TargetDistance}});
+    if (state.Level[mover] != 0) {
+        deciding_ = true;
+        decisionStart_ = std::chrono::steady_clock::now();
+    }
+}
+
+void SimDriver::MoveCommitted(const TGameState& state, int mover, int distance) {
+    if (deciding_) {
+        auto elapsed = std::chrono::steady_clock::now() - decisionStart_;
+        DecisionTimes& times = stats_.DecisionsByLevel[state.Level[mover]];
+        ++times.Count;
+        times.Total += elapsed;
+        times.Worst = std::max(times.Worst, std::chrono::nanoseconds(elapsed));
+        deciding_ = false;
+    }
+    ++stats_.Moves;
+    if (state.SideToMove == 0) {
+        ++stats_.Wins[mover - 1];
+    }
+    ordered_json script = ordered_json::array();
+    for (int i = 0; i < state.ScriptLen; ++i) {
+        script.push_back(ScriptEvent(state.Script[i]));
+    }
+    Emit("commit", {{"mover", mover},
+                    {"distance", distance},
+                    {"pos", Positions(state)},
+                    {"facing", Facings(state)},
+                    {"scores", Scores(state)},
+                    {"sideToMove", state.SideToMove},
+                    {"script", script}});
+}
+
+void SimDriver::PlaybackEnded(const TGameState& state) {
+    Emit("playbackEnd", {{"pos", Positions(state)}, {"facing", Facings(state)}});
+}
+
+void SimDriver::ValvesSettled(const TGameState& state) {
+    ordered_json open = ordered_json::array();
+    for (int x = 1; x < BoardLanes; ++x) {
+        for (int y = 1; y <= BoardRows; ++y) {
+            const TBoardSquare& square = state.Board[x][y];
+            if (square.RightValve != 0 && square.RightPhase == 3) {
+                open.push_back(ordered_json::array({x, y}));
             }
         }
-        Emit("valvesSettled", {{"open", open}});
-    };
+    }
+    Emit("valvesSettled", {{"open", open}});
 }
 
 bool SimDriver::GameOver() const {
@@ -223,14 +213,14 @@ bool SimDriver::GameOver() const {
 
 void SimDriver::CommitHumanChoice() {
     TGameState& s = *state_;
-    if (s.SideToMove == 0 || s.Level[s.SideToMove] != 0 || s.Target[1].X == 0 || s.Playing) {
+    if (s.SideToMove == 0 || s.Level[s.SideToMove] != 0 || IsNoSquare(s.Target[1]) || s.Playing) {
         return;
     }
     if (choiceIndex_ >= game_->Choices.size()) {
         throw ReplayStop{"choices exhausted"};
     }
     uint8_t choice = game_->Choices[choiceIndex_++];
-    bool second = choice == 2 && s.Target[2].X != 0;
+    bool second = choice == 2 && !IsNoSquare(s.Target[2]);
     CommitMove(s, s.TargetDistance + (second ? 1 : 0));
 }
 
@@ -272,13 +262,11 @@ void SimDriver::Run(GameRecord& record, bool live, uint64_t games, bool keepGame
     inTick_ = false;
     deciding_ = false;
     state_ = std::make_unique<TGameState>();
-    state_->Level[1] = record.Levels[0];
-    state_->Level[2] = record.Levels[1];
-    state_->Score[1] = record.Scores[0];
-    state_->Score[2] = record.Scores[1];
-    state_->NextStarter = record.Starter;
+    ChangeLevels(*state_, record.Levels[0], record.Levels[1]);
+    SetScores(*state_, record.Scores[0], record.Scores[1]);
+    SetNextStarter(*state_, record.Starter);
     lastScores_ = record.Scores;
-    InstallHooks();
+    SetOwner(*state_, this);
     if (observer_ != nullptr) {
         observer_->StateCreated(*state_);
     }

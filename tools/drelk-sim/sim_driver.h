@@ -39,7 +39,7 @@ class SimObserver {
 public:
     virtual ~SimObserver() = default;
     virtual void StateCreated(TGameState& state) { (void)state; }
-    virtual void ShowStatus(int kind, int player, int value) {
+    virtual void ShowStatus(TStatusKind kind, int player, int value) {
         (void)kind;
         (void)player;
         (void)value;
@@ -48,7 +48,7 @@ public:
     virtual void RefreshBoard() {}
 };
 
-class SimDriver {
+class SimDriver : private TGameOwner {
 public:
     using Sink = std::function<void(const nlohmann::ordered_json& line)>;
 
@@ -75,13 +75,24 @@ public:
 
 private:
     void Run(GameRecord& record, bool live, uint64_t games, bool keepGames = true);
-    void InstallHooks();
     void PlayGame(uint64_t index);
     bool GameOver() const;
     void SetClock();
     void Emit(const char* event, nlohmann::ordered_json fields);
     uint32_t NextOffer(uint32_t n);
-    void LayoutBoard(TGameState& state);
+
+    // What the game tells its owner: transcript lines, the series' figures, the observer.
+    void ShowStatus(TStatusKind kind, int player, int value) override;
+    void ScoresChanged(int player) override;
+    void PlaySoundEffect(const std::string& name) override;
+    void RefreshBoard() override;
+    uint32_t TickCount() override { return now_; }
+    void Diagnostic(const std::string& message) override;
+    bool LayoutBoard(TGameState& state) override;
+    void OfferMade(const TGameState& state, int offer) override;
+    void MoveCommitted(const TGameState& state, int mover, int distance) override;
+    void PlaybackEnded(const TGameState& state) override;
+    void ValvesSettled(const TGameState& state) override;
     void CommitHumanChoice();
 
     Sink sink_;

@@ -2,6 +2,7 @@
 #include "px8tool_commands.h"
 
 #include "png_io.h"
+#include "px8/image_handle.h"
 #include "px8/px8_exception.h"
 #include "px8/px8_file_writer.h"
 #include "px8/px8_image.h"
@@ -106,8 +107,8 @@ int Export(const std::vector<std::string>& args, std::ostream& out) {
     NeedArgs(args, 4);
     TPX8Library library;
     library.Open(args[1]);
-    TImageNode* node = library.LoadImage(PX8ImageName(args[2]));
-    TPX8ImageData* surface = library.GetImageData(node);
+    TImageHandle node = TImageHandle::Load(library, PX8ImageName(args[2]));
+    TPX8ImageData* surface = node.Data();
     if (surface == nullptr) {
         throw PX8Exception("export: image \"" + args[2] + "\" cannot be drawn");
     }
@@ -121,10 +122,10 @@ int Export(const std::vector<std::string>& args, std::ostream& out) {
         std::memcpy(png.Pixels.data() + static_cast<std::size_t>(y) * png.Width, row, png.Width);
         surface->UnlockSegment(0, y);
     }
-    if (node->Image->Header.Transparent != 0) {
-        png.TransparentIndex = node->Image->Header.TransparentIndex;
+    if (node.Node()->Image->Header.Transparent != 0) {
+        png.TransparentIndex = node.Node()->Image->Header.TransparentIndex;
     }
-    library.ReleaseImage(node);
+    node.Reset();
     WritePalettePng(args[3], png);
     out << "exported " << args[2] << " (" << png.Width << " x " << png.Height << ") to " << args[3]
         << '\n';

@@ -40,46 +40,30 @@ void DrawBoardFrames(TPX8ImageData& surface) {
 TBoardView::TBoardView(TPX8Library& library, TGameState& state) : Lib(library), Game(state) {
     struct Part {
         const char* Name;
-        TImageNode** Node;
+        TImageHandle* Node;
         TPX8ImageData** Surface;
     };
-    try {
-        BoardNode = Lib.CreateImage("", BoardWidth, BoardHeight);
-        Board = Lib.GetImageData(BoardNode);
-        const Part parts[] = {{"pieces", &PiecesNode, &Pieces},
-                              {"caret", &CaretNode, &Caret},
-                              {"valves", &ValvesNode, &Valves},
-                              {"title", &TitleNode, &Title}};
-        for (const Part& part : parts) {
-            *part.Node = Lib.LoadImage(part.Name);
-            *part.Surface = Lib.GetImageData(*part.Node);
-            if (*part.Surface == nullptr) {
-                throw PX8Exception(std::string("TBoardView: cannot decode the image \"") +
-                                   part.Name + "\"");
-            }
+    // An image that fails part of the way is given back by the handles already filled.
+    BoardNode = TImageHandle::Create(Lib, "", BoardWidth, BoardHeight);
+    Board = BoardNode.Data();
+    const Part parts[] = {{"pieces", &PiecesNode, &Pieces},
+                          {"caret", &CaretNode, &Caret},
+                          {"valves", &ValvesNode, &Valves},
+                          {"title", &TitleNode, &Title}};
+    for (const Part& part : parts) {
+        *part.Node = TImageHandle::Load(Lib, part.Name);
+        *part.Surface = part.Node->Data();
+        if (*part.Surface == nullptr) {
+            throw PX8Exception(std::string("TBoardView: cannot decode the image \"") + part.Name +
+                               "\"");
         }
-        if (Board == nullptr) {
-            throw PX8Exception("TBoardView: cannot make the board surface");
-        }
-    } catch (...) {
-        ReleaseImages();
-        throw;
+    }
+    if (Board == nullptr) {
+        throw PX8Exception("TBoardView: cannot make the board surface");
     }
 }
 
-TBoardView::~TBoardView() {
-    ReleaseImages();
-}
-
-void TBoardView::ReleaseImages() {
-    for (TImageNode** node : {&TitleNode, &ValvesNode, &CaretNode, &PiecesNode, &BoardNode}) {
-        if (*node != nullptr) {
-            Lib.ReleaseImage(*node);
-            *node = nullptr;
-        }
-    }
-    Board = Pieces = Caret = Valves = Title = nullptr;
-}
+TBoardView::~TBoardView() = default;
 
 void TBoardView::DrawTitle(TPX8ImageData& surface) {
     surface.Blit({TitleRect.Left, TitleRect.Top}, *Title, {0, 0, 201, 74});
@@ -189,10 +173,10 @@ void TBoardView::RedrawDirty() {
             DrawSquare(x, y);
             s.Dirty = false;
             TPoint square{x, y};
-            if (Game.Target[1].X != 0 && Game.Target[1] == square) {
+            if (!IsNoSquare(Game.Target[1]) && Game.Target[1] == square) {
                 BlitCaretAt(1);
             }
-            if (Game.Target[2].X != 0 && Game.Target[2] == square) {
+            if (!IsNoSquare(Game.Target[2]) && Game.Target[2] == square) {
                 BlitCaretAt(2);
             }
         }

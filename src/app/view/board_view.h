@@ -8,6 +8,7 @@
 #include "foundation/geometry.h"
 #include "game/game_state.h"
 #include "platform/display_services.h"
+#include "px8/image_handle.h"
 #include "px8/px8_image_data.h"
 #include "px8/px8_library.h"
 
@@ -59,7 +60,7 @@ public:
 
     // The status strip below the board and the names-and-scores panel beside the title. Each
     // call makes and frees its own image, font and text block.
-    void ShowStatus(uint8_t kind, uint8_t player, uint16_t bonus);
+    void ShowStatus(TStatusKind kind, uint8_t player, uint16_t bonus);
     void ShowText(TPX8ImageData& surface, std::u16string_view text);
     void DrawScorePanel(TPX8ImageData& surface);
     void ScoresChanged(int player);
@@ -78,21 +79,21 @@ public:
     std::u16string LastText;
 
 private:
-    void ReleaseImages();
     void DrawSquareParts(const TBoardSquare& square, int x, int y);
     void BlitCaretAt(int k);
 
     TPX8Library& Lib;
     TGameState& Game;
     HDC Device = nullptr;
-    TImageNode* BoardNode = nullptr;
+    // Given back in the reverse order: the title first, the board surface last.
+    TImageHandle BoardNode;
     TPX8ImageData* Board = nullptr;
-    TImageNode* PiecesNode = nullptr;
+    TImageHandle PiecesNode;
     TPX8ImageData* Pieces = nullptr;
-    TImageNode* CaretNode = nullptr;
+    TImageHandle CaretNode;
     TPX8ImageData* Caret = nullptr;
-    TImageNode* ValvesNode = nullptr;
+    TImageHandle ValvesNode;
     TPX8ImageData* Valves = nullptr;
-    TImageNode* TitleNode = nullptr;
+    TImageHandle TitleNode;
     TPX8ImageData* Title = nullptr;
 };

@@ -83,9 +83,9 @@ std::u16string TBoardView::StatusText(uint8_t kind) const {
     }
 }
 
-void TBoardView::ShowStatus(uint8_t kind, uint8_t player, uint16_t bonus) {
-    if (kind != 4) {
-        LastKind = kind;
+void TBoardView::ShowStatus(TStatusKind kind, uint8_t player, uint16_t bonus) {
+    if (kind != TStatusKind::Repeat) {
+        LastKind = static_cast<uint8_t>(kind);
         LastPlayer = player;
         LastBonus = bonus;
     }

@@ -8,6 +8,7 @@
 #include "app/view/board_view.h"
 #include "game/board.h"
 #include "game/playback.h"
+#include "game/turn_flow.h"
 #include "platform/display_services.h"
 #include "px8/px8_library.h"
 #include "render.h"
