@@ -97,7 +97,7 @@ TEST(StatusStrip, TextsOfEveryKind) {
         if (s.Rename1 != nullptr) {
             rig.View->PlayerName[1] = s.Rename1;
         }
-        rig.View->ShowStatus(s.Kind, s.Player, s.Bonus);
+        rig.View->ShowStatus(static_cast<TStatusKind>(s.Kind), s.Player, s.Bonus);
         EXPECT_EQ(rig.View->LastText, s.Shown);
     }
 }
