@@ -45,11 +45,17 @@ run_case() {
     pid=$!
     local box="" i
     for ((i = 0; i < 100; i++)); do
-        box=$(xdotool search --onlyvisible --name '^Drelk$' 2>/dev/null | head -1)
+        # Only this case's copy counts: a window of the one before may still be going away.
+        box=$(xdotool search --onlyvisible --pid "$pid" --name '^Drelk$' 2>/dev/null | head -1)
         [ -n "$box" ] && break
         sleep 0.1
     done
-    sleep 0.5
+    # A loaded machine may show the box before the line reaches the file.
+    for ((i = 0; i < 50; i++)); do
+        grep -q 'cannot save its settings' "$work/out.txt" && break
+        sleep 0.1
+    done
+    sleep 0.3
     if [ -z "$box" ]; then
         fail "no message and no window; output: $(cat "$work/out.txt")"
     else
@@ -60,7 +66,7 @@ run_case() {
         xdotool windowfocus --sync "$box" key Return 2>/dev/null
         local game=""
         for ((i = 0; i < 100; i++)); do
-            for w in $(xdotool search --onlyvisible --name '^Drelk$' 2>/dev/null); do
+            for w in $(xdotool search --onlyvisible --pid "$pid" --name '^Drelk$' 2>/dev/null); do
                 xdotool getwindowgeometry "$w" | grep -q 'Geometry: 492x433' && game=$w
             done
             [ -n "$game" ] && break

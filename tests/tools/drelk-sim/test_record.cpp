@@ -224,8 +224,13 @@ TEST(Record, FaultsAreReportedInFieldOrderWhateverTheTextOrder) {
 }
 
 // A record of tens of megabytes once took sixteen times its size; what it does not need is no
-// longer kept. The bound leaves room for a sanitizer build.
+// longer kept.
 TEST(Record, MemoryStaysNearTheSizeOfTheRecord) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's shadow memory and quarantine dwarf what the reader keeps, and the run takes
+    // minutes: the figure means something only in a plain build.
+    GTEST_SKIP() << "memory of a sanitizer build";
+#endif
     const json valid = ValidRecord();
     const std::size_t entries = 10'000'000;
     std::string choices = "[1";
