@@ -22,14 +22,19 @@
 #include "px8/px8_font.h"
 #include "px8/px8_library.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QSoundEffect>
 #include <QUrl>
 
@@ -45,6 +50,11 @@ bool StartupFailed = false;
 namespace {
 
 constexpr char kSection[] = "Options";
+constexpr char kZoomKey[] = "Zoom";
+constexpr char kLeftKey[] = "Window Left";
+constexpr char kTopKey[] = "Window Top";
+// What title bars and borders usually add, for sizing a window that is not yet on the screen.
+const QSize kUsualFrame(16, 48);
 
 QString SoundHintWord(bool on) {
     return on ? QStringLiteral("on") : QStringLiteral("off");
@@ -73,30 +83,52 @@ void TPaintBox::paintEvent(QPaintEvent* event) {
     Form.pbxDrelkPaint(event->region());
 }
 
+namespace {
+
+// The board pixel under a point of the paint box; a point beside the picture lies on nothing.
+QPoint BoardPoint(const TFormDrelk& form, const QPointF& position) {
+    return form.ZoomMapping().ToPicture(position.toPoint()).value_or(QPoint(-1, -1));
+}
+
+} // namespace
+
 void TPaintBox::mousePressEvent(QMouseEvent* event) {
-    Form.pbxDrelkMouseDown(event->position().toPoint());
+    const QPoint point = BoardPoint(Form, event->position());
+    PressActed = Form.ActsOn(point);
+    Form.pbxDrelkMouseDown(point);
 }
 
 void TPaintBox::mouseMoveEvent(QMouseEvent* event) {
-    Form.pbxDrelkMouseMove(event->position().toPoint());
+    Form.pbxDrelkMouseMove(BoardPoint(Form, event->position()));
+}
+
+void TPaintBox::contextMenuEvent(QContextMenuEvent* event) {
+    // Any button plays a target, so the right button opens the menu only where it plays nothing.
+    if (event->reason() == QContextMenuEvent::Mouse && PressActed) {
+        return;
+    }
+    Form.ViewMenu()->popup(event->globalPos());
 }
 
 // ---- Creation and destruction -----------------------------------------------------------------
 
 TFormDrelk::TFormDrelk(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                           Qt::WindowCloseButtonHint),
       Game(std::make_unique<TGameState>()),
       DeviceBuffer(ClientWidth, ClientHeight, QImage::Format_RGB32) {
     setObjectName(QStringLiteral("FormDrelk"));
     setWindowTitle(QStringLiteral("Drelk"));
-    setFixedSize(ClientWidth, ClientHeight);
+    // The picture at 1x is the smallest the window can be; it grows by whole zoom steps.
+    setMinimumSize(ClientWidth, ClientHeight);
+    resize(ClientWidth, ClientHeight);
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(12);
     setFont(font);
     setFocusPolicy(Qt::StrongFocus);
     DeviceBuffer.fill(palette().color(QPalette::Button));
+    MarginColour = palette().color(QPalette::Button);
     Device = std::make_unique<TDeviceContext>(reinterpret_cast<uint32_t*>(DeviceBuffer.bits()),
                                               DeviceBuffer.width(), DeviceBuffer.height(),
                                               static_cast<int32_t>(DeviceBuffer.bytesPerLine()));
@@ -121,7 +153,7 @@ TFormDrelk::TFormDrelk(QWidget* parent)
         }
         Pending += written;
         if (pbxDrelk != nullptr) {
-            pbxDrelk->update(written);
+            pbxDrelk->update(ZoomView.ToClient(written));
         }
     });
     MakeControls();
@@ -159,6 +191,8 @@ void TFormDrelk::MakeControls() {
     for (const ButtonPlace& p : places) {
         auto* button = new TKivButtonWidget(this, QString::fromLatin1(p.Name));
         button->move(p.Left, p.Top);
+        // Where the button stands at 1x; LayoutControls places it at the zoom.
+        button->setProperty("Place", QPoint(p.Left, p.Top));
         // The image is named now and loaded once the library is open.
         button->setProperty("ImageName", QString::fromLatin1(p.Image));
         button->SetFrameCount(3);
@@ -176,6 +210,7 @@ void TFormDrelk::MakeControls() {
     tmrTick->setTimerType(Qt::PreciseTimer);
     tmrTick->setInterval(55);
     connect(tmrTick, &QTimer::timeout, this, &TFormDrelk::tmrTickTimerEvent);
+    MakeZoomActions();
 }
 
 void TFormDrelk::FormCreate() {
@@ -221,6 +256,11 @@ void TFormDrelk::FormCreate() {
             Library->ReleaseImage(node);
         }
         BoardView->SetDevice(Device.get());
+        if (const std::vector<PALETTEENTRY> colours = GetPaletteEntries(Library->GetHPal());
+            colours.size() > BoardColours::Background) {
+            const PALETTEENTRY& c = colours[BoardColours::Background];
+            MarginColour = QColor(c.peRed, c.peGreen, c.peBlue);
+        }
         BoardView->ClientWidth = ClientWidth;
         ConnectHooks();
         LoadSettings();
@@ -276,7 +316,8 @@ void TFormDrelk::ConnectHooks() {
     h.PlaySoundEffect = [this](const std::string& name) { PlaySoundEffect(name); };
     h.RefreshBoard = [this] { BoardView->RefreshBoard(); };
     h.TickCount = [] { return GetTickCount(); };
-    h.IsActive = [this] { return isActiveWindow(); };
+    // The game goes on while it can be watched, also from another window.
+    h.IsActive = [this] { return PlayVisible(); };
     h.ProcessMessages = [this] { return ProcessMessagesDuringSearch(); };
     h.Diagnostic = [this](const std::string& message) {
         QMessageBox::information(this, ApplicationTitle(), QString::fromStdString(message));
@@ -330,6 +371,23 @@ void TFormDrelk::LoadSettings() {
         }
     }
     SetSound(IniReadString(kSection, "Sound On", "1", file) == "1");
+    // The window's zoom and place are the player's comfort, not the game's: a value that makes
+    // no sense is passed over rather than stopping the start.
+    std::optional<int> zoom = ZoomSetting(IniReadString(kSection, kZoomKey, "", file));
+    if (!zoom) {
+        const QScreen* s = screen();
+        zoom = s == nullptr ? 1
+                            : AutomaticZoom(s->availableGeometry().size(), s->devicePixelRatio(),
+                                            QSize(ClientWidth, ClientHeight), kUsualFrame);
+    }
+    SetZoom(*zoom);
+    const std::optional<int32_t> left =
+        ParseDecimalInteger(IniReadString(kSection, kLeftKey, "", file));
+    const std::optional<int32_t> top =
+        ParseDecimalInteger(IniReadString(kSection, kTopKey, "", file));
+    if (left && top) {
+        SavedFramePlace = QPoint(*left, *top);
+    }
     SettingsLoaded = true;
 }
 
@@ -340,6 +398,15 @@ void TFormDrelk::SaveSettings() {
     IniWriteString(kSection, "Sound On", file, SoundIsOn ? "1" : "0");
     IniWriteString(kSection, "Autolevel 1", file, std::to_string(Game->Level[1]));
     IniWriteString(kSection, "Autolevel 2", file, std::to_string(Game->Level[2]));
+    // A maximised or hand-sized window keeps the zoom it was last given.
+    const bool normal = (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) == 0;
+    const int zoom = normal && Shown ? Zoom() : ChosenZoom;
+    IniWriteString(kSection, kZoomKey, file, std::to_string(zoom));
+    if (NormalFramePlace) {
+        SavedFramePlace = NormalFramePlace;
+        IniWriteString(kSection, kLeftKey, file, std::to_string(NormalFramePlace->x()));
+        IniWriteString(kSection, kTopKey, file, std::to_string(NormalFramePlace->y()));
+    }
 }
 
 void TFormDrelk::SetSound(bool value) {
@@ -397,10 +464,7 @@ QLabel* TFormDrelk::VersionLabel() {
         lblVersion->setText(
             QStringLiteral("V%1 (%2)")
                 .arg(QString::fromLatin1(kVersionNumber), QString::fromLatin1(kVersionDate)));
-        // The label is as wide as its text and keeps its right edge where the form puts it.
-        constexpr int right = 406 + 41 - 1;
-        lblVersion->adjustSize();
-        lblVersion->move(right + 1 - lblVersion->width(), 4);
+        LayoutControls();
     }
     return lblVersion;
 }
@@ -581,13 +645,16 @@ void TFormDrelk::pbxDrelkMouseDown(QPoint point) {
     });
 }
 
+bool TFormDrelk::ActsOn(QPoint point) const {
+    return CreateDone && (InTitle(point) || InTargetCell(1, point) ||
+                          (Game->Target[1].X != 0 && InTargetCell(2, point)));
+}
+
 void TFormDrelk::pbxDrelkMouseMove(QPoint point) {
     if (!CreateDone) {
         return;
     }
-    const bool clickable = InTitle(point) || InTargetCell(1, point) ||
-                           (Game->Target[1].X != 0 && InTargetCell(2, point));
-    if (clickable) {
+    if (ActsOn(point)) {
         pbxDrelk->setCursor(TCursorTable::Instance().Cursor(1));
     } else {
         pbxDrelk->unsetCursor();
@@ -595,7 +662,11 @@ void TFormDrelk::pbxDrelkMouseMove(QPoint point) {
 }
 
 void TFormDrelk::pbxDrelkPaint(const QRegion& clip) {
-    const QRegion area = clip.intersected(QRect(0, 0, ClientWidth, ClientHeight));
+    // The board pixels the clip touches; at 1x with the window at its own size, the clip itself.
+    QRegion area;
+    for (const QRect& c : clip) {
+        area += ZoomView.ToPicture(c);
+    }
     // Qt hands over a region of several rectangles; presenting their bounding box instead
     // would copy all that lies between them on every tick.
     if (BoardView != nullptr && BoardView->BoardSurface() != nullptr) {
@@ -613,10 +684,21 @@ void TFormDrelk::pbxDrelkPaint(const QRegion& clip) {
         Painting = false;
     }
     // Qt leaves out of the region what the buttons cover; those parts wait for nothing.
-    Pending -= clip.boundingRect();
+    Pending -= ZoomView.ToPicture(clip.boundingRect());
     QPainter painter(pbxDrelk);
+    const QRegion margin = clip.subtracted(ZoomView.PictureArea());
+    for (const QRect& m : margin) {
+        painter.fillRect(m, MarginColour);
+    }
+    const int zoom = Zoom();
     for (const QRect& c : area) {
-        painter.drawImage(c.topLeft(), DeviceBuffer, c);
+        if (zoom == 1) {
+            painter.drawImage(ZoomView.ToClient(c).topLeft(), DeviceBuffer, c);
+        } else {
+            ScaleNearest(DeviceBuffer, c, zoom, {0, 0}, ScaledBuffer);
+            painter.drawImage(ZoomView.ToClient(c).topLeft(), ScaledBuffer,
+                              QRect(c.topLeft() * zoom, c.size() * zoom));
+        }
         for (int y = c.top(); y <= c.bottom(); ++y) {
             std::memcpy(ShownBuffer.scanLine(y) + c.left() * 4,
                         DeviceBuffer.constScanLine(y) + c.left() * 4,
@@ -638,7 +720,132 @@ bool TFormDrelk::DiffersFromShown(const QRect& rect) const {
 }
 
 void TFormDrelk::tmrTickTimerEvent() {
+    // The computer's pause before its move waits, as the playback does, while nobody can see it.
+    if (Game->Thinking && !PlayVisible()) {
+        return;
+    }
     Guarded([&] { tmrTickTimer(*Game); });
+}
+
+bool TFormDrelk::PlayVisible() const {
+    return isVisible() && !isMinimized();
+}
+
+// ---- Zoom and the window's place ---------------------------------------------------------------
+
+void TFormDrelk::MakeZoomActions() {
+    // The window has no menu bar (one would change the look), so the zoom lives in keys that
+    // work anywhere in the window and in a menu on the board's right button.
+    ZoomMenu = new QMenu(this);
+    ZoomMenu->setObjectName(QStringLiteral("mnuView"));
+    ZoomMenu->setTitle(QStringLiteral("View"));
+    auto add = [this](const QString& text, const QList<QKeySequence>& keys, auto step) {
+        auto* action = new QAction(text, this);
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, step);
+        addAction(action);
+        ZoomMenu->addAction(action);
+        return action;
+    };
+    add(QStringLiteral("Zoom In"),
+        {QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus)},
+        [this] { ZoomIn(); })
+        ->setObjectName(QStringLiteral("actZoomIn"));
+    add(QStringLiteral("Zoom Out"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)}, [this] {
+        ZoomOut();
+    })->setObjectName(QStringLiteral("actZoomOut"));
+    add(QStringLiteral("Actual Size"), {QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] {
+        SetZoom(1);
+    })->setObjectName(QStringLiteral("actZoomReset"));
+    ZoomMenu->addSeparator();
+    auto* sizes = new QActionGroup(this);
+    for (int zoom = kSmallestZoom; zoom <= kLargestZoom; ++zoom) {
+        QAction* action = ZoomMenu->addAction(QStringLiteral("%1\u00d7").arg(zoom));
+        action->setObjectName(QStringLiteral("actZoom%1").arg(zoom));
+        action->setCheckable(true);
+        action->setActionGroup(sizes);
+        connect(action, &QAction::triggered, this, [this, zoom] { SetZoom(zoom); });
+    }
+    connect(ZoomMenu, &QMenu::aboutToShow, this, [this] {
+        const int largest = LargestZoomOnScreen();
+        for (int zoom = kSmallestZoom; zoom <= kLargestZoom; ++zoom) {
+            QAction* action = ZoomMenu->findChild<QAction*>(QStringLiteral("actZoom%1").arg(zoom));
+            if (action != nullptr) {
+                action->setChecked(zoom == Zoom());
+                action->setEnabled(zoom <= largest);
+            }
+        }
+    });
+}
+
+QMenu* TFormDrelk::ViewMenu() {
+    return ZoomMenu;
+}
+
+int TFormDrelk::LargestZoomOnScreen() const {
+    const QScreen* s = screen();
+    if (s == nullptr) {
+        return kLargestZoom;
+    }
+    QSize frame = frameGeometry().size() - size();
+    if (frame.isNull()) {
+        frame = isVisible() ? QSize() : kUsualFrame;
+    }
+    return FittingZoom(s->availableGeometry().size() - frame, QSize(ClientWidth, ClientHeight));
+}
+
+void TFormDrelk::SetZoom(int zoom) {
+    ChosenZoom = std::clamp(zoom, kSmallestZoom, std::min(kLargestZoom, LargestZoomOnScreen()));
+    if (isMaximized() || isFullScreen()) {
+        showNormal();
+    }
+    resize(ClientWidth * ChosenZoom, ClientHeight * ChosenZoom);
+}
+
+void TFormDrelk::LayoutControls() {
+    const int zoom = Zoom();
+    for (TKivButtonWidget* b : {cmdSound, cmdSetName, cmdNewGame, cmdHelp, cmdAbout, cmdReset}) {
+        if (b != nullptr) {
+            b->SetZoom(zoom);
+            b->move(ZoomView.Origin() + b->property("Place").toPoint() * zoom);
+        }
+    }
+    if (lblVersion != nullptr) {
+        QFont font = this->font();
+        font.setPixelSize(12 * zoom);
+        lblVersion->setFont(font);
+        // The label is as wide as its text and keeps its right edge where the form puts it.
+        constexpr int right = 406 + 41 - 1;
+        lblVersion->adjustSize();
+        lblVersion->move(ZoomView.Origin() +
+                         QPoint((right + 1) * zoom - lblVersion->width(), 4 * zoom));
+    }
+}
+
+void TFormDrelk::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const QSize picture(ClientWidth, ClientHeight);
+    ZoomView = TZoomMap(size(), picture, FittingZoom(size(), picture));
+    if (Zoom() > 1) {
+        if (ScaledBuffer.size() != picture * Zoom()) {
+            ScaledBuffer = QImage(picture * Zoom(), QImage::Format_RGB32);
+        }
+    } else {
+        ScaledBuffer = QImage();
+    }
+    if (pbxDrelk != nullptr) {
+        pbxDrelk->setGeometry(rect());
+        pbxDrelk->update();
+    }
+    LayoutControls();
+}
+
+void TFormDrelk::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (isVisible() && windowState() == Qt::WindowNoState) {
+        NormalFramePlace = pos();
+    }
 }
 
 void TFormDrelk::showEvent(QShowEvent* event) {
