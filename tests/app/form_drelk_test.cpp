@@ -768,6 +768,50 @@ private slots:
         QVERIFY(!menu->findChild<QAction*>(QStringLiteral("actZoom4"))->isEnabled());
         QVERIFY(menu->findChild<QAction*>(QStringLiteral("actZoom3"))->isChecked());
     }
+
+    void playGoesOnBehindAnotherWindowButNotWhileMinimised() {
+        TFormDrelk& form = MakeForm("[Options]\nAutolevel 1=0\nAutolevel 2=0\nShowSplash=0\n");
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        TGameState& state = form.State();
+        CommitMove(state, state.TargetDistance);
+        QVERIFY(state.Playing);
+        // Another window of the desktop takes the focus; the game is still in sight.
+        QWidget other;
+        other.resize(100, 100);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(!form.isActiveWindow());
+        const auto playFor = [&](int ms) {
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < ms) {
+                form.tmrTickTimerEvent();
+                QTest::qWait(20);
+            }
+        };
+        const int before = state.ScriptPos;
+        playFor(700);
+        QVERIFY2(state.ScriptPos > before || !state.Playing, "the playback stopped");
+        // Minimised, nothing moves on, nor does the computer's pause before its move.
+        form.showMinimized();
+        QTRY_VERIFY(form.isMinimized());
+        const int held = state.ScriptPos;
+        const bool playing = state.Playing;
+        playFor(700);
+        QCOMPARE(int(state.ScriptPos), held);
+        QCOMPARE(state.Playing, playing);
+        state.Playing = false;
+        state.Thinking = true;
+        state.ThinkTicks = 0;
+        playFor(300);
+        QCOMPARE(int(state.ThinkTicks), 0);
+        form.showNormal();
+        QTRY_VERIFY(!form.isMinimized());
+        playFor(200);
+        QVERIFY(state.ThinkTicks > 0 || !state.Thinking);
+    }
 };
 
 QTEST_MAIN(FormDrelkTest)
