@@ -25,6 +25,7 @@
 
 #include <exception>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -195,9 +196,14 @@ int RunDrelk() {
     if (!StartupFailed) {
         QObject::connect(&instance, &TSingleInstance::InstanceMessage, form.get(),
                          &TFormDrelk::InstanceMessageReceived);
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->availableGeometry();
-            form->move(area.center() - QPoint(form->width() / 2, form->height() / 2));
+        // The window opens where the player left it, on a screen that is there now.
+        if (const QScreen* primary = QGuiApplication::primaryScreen()) {
+            std::vector<QRect> areas;
+            for (const QScreen* screen : QGuiApplication::screens()) {
+                areas.push_back(screen->availableGeometry());
+            }
+            form->move(
+                StartPlace(form->SavedPlace(), form->size(), areas, primary->availableGeometry()));
         }
         CloseOnTerminationSignals(*form);
         form->show();
