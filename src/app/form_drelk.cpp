@@ -8,6 +8,7 @@
 #include "app/dlg_help.h"
 #include "app/dlg_players.h"
 #include "app/kiv_button_widget.h"
+#include "app/screen_check.h"
 #include "app/settings_values.h"
 #include "app/view/board_view.h"
 #include "foundation/paths.h"
@@ -800,7 +801,18 @@ void TFormDrelk::SetZoom(int zoom) {
     if (isMaximized() || isFullScreen()) {
         showNormal();
     }
-    resize(ClientWidth * ChosenZoom, ClientHeight * ChosenZoom);
+    const QSize wanted(ClientWidth * ChosenZoom, ClientHeight * ChosenZoom);
+    resize(wanted);
+    // A window grown on the screen keeps its whole frame on it (the window manager may take the
+    // new size later than this); before it is shown, the start places it.
+    if (isVisible() && screen() != nullptr) {
+        const QSize frame = frameGeometry().size() - geometry().size();
+        const QRect there(pos(), wanted + frame);
+        const QPoint place = PlaceInside(there, screen()->availableGeometry());
+        if (place != there.topLeft()) {
+            move(place);
+        }
+    }
 }
 
 void TFormDrelk::LayoutControls() {
