@@ -737,30 +737,37 @@ bool TFormDrelk::PlayVisible() const {
 void TFormDrelk::MakeZoomActions() {
     // The window has no menu bar (one would change the look), so the zoom lives in keys that
     // work anywhere in the window and in a menu on the board's right button.
-    ZoomMenu = new QMenu(this);
-    ZoomMenu->setObjectName(QStringLiteral("mnuView"));
-    ZoomMenu->setTitle(QStringLiteral("View"));
-    auto add = [this](const QString& text, const QList<QKeySequence>& keys, auto step) {
+    auto add = [this](const char* name, const QString& text, const QList<QKeySequence>& keys,
+                      auto step) {
         auto* action = new QAction(text, this);
+        action->setObjectName(QString::fromLatin1(name));
         action->setShortcuts(keys);
         action->setShortcutContext(Qt::WindowShortcut);
         connect(action, &QAction::triggered, this, step);
         addAction(action);
-        ZoomMenu->addAction(action);
-        return action;
     };
-    add(QStringLiteral("Zoom In"),
+    add("actZoomIn", QStringLiteral("Zoom In"),
         {QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus)},
-        [this] { ZoomIn(); })
-        ->setObjectName(QStringLiteral("actZoomIn"));
-    add(QStringLiteral("Zoom Out"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)}, [this] {
-        ZoomOut();
-    })->setObjectName(QStringLiteral("actZoomOut"));
-    add(QStringLiteral("Actual Size"), {QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] {
-        SetZoom(1);
-    })->setObjectName(QStringLiteral("actZoomReset"));
+        [this] { ZoomIn(); });
+    add("actZoomOut", QStringLiteral("Zoom Out"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)},
+        [this] { ZoomOut(); });
+    add("actZoomReset", QStringLiteral("Actual Size"), {QKeySequence(Qt::CTRL | Qt::Key_0)},
+        [this] { SetZoom(1); });
+}
+
+QMenu* TFormDrelk::ViewMenu() {
+    if (ZoomMenu != nullptr) {
+        return ZoomMenu;
+    }
+    // Made on first need, like the version label: the window appears sooner without it.
+    ZoomMenu = new QMenu(this);
+    ZoomMenu->setObjectName(QStringLiteral("mnuView"));
+    ZoomMenu->setTitle(QStringLiteral("View"));
+    for (const char* name : {"actZoomIn", "actZoomOut", "actZoomReset"}) {
+        ZoomMenu->addAction(findChild<QAction*>(QString::fromLatin1(name)));
+    }
     ZoomMenu->addSeparator();
-    auto* sizes = new QActionGroup(this);
+    auto* sizes = new QActionGroup(ZoomMenu);
     for (int zoom = kSmallestZoom; zoom <= kLargestZoom; ++zoom) {
         QAction* action = ZoomMenu->addAction(QStringLiteral("%1\u00d7").arg(zoom));
         action->setObjectName(QStringLiteral("actZoom%1").arg(zoom));
@@ -778,9 +785,6 @@ void TFormDrelk::MakeZoomActions() {
             }
         }
     });
-}
-
-QMenu* TFormDrelk::ViewMenu() {
     return ZoomMenu;
 }
 
