@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -86,8 +87,27 @@ void ScaleNearest(const QImage& from, const QRect& source, int zoom, const QPoin
     if (src.isEmpty() || zoom < 1) {
         return;
     }
-    const QRect target =
-        QRect(origin + src.topLeft() * zoom, src.size() * zoom).intersected(to.rect());
+    const QRect whole(origin + src.topLeft() * zoom, src.size() * zoom);
+    if (to.rect().contains(whole)) {
+        // Each source row is widened once and its copies follow by rows: the window's first
+        // paint at a zoom covers the whole picture.
+        const auto rowBytes = static_cast<std::size_t>(whole.width()) * 4;
+        for (int sy = src.top(); sy <= src.bottom(); ++sy) {
+            const auto* in = reinterpret_cast<const uint32_t*>(from.constScanLine(sy));
+            const int top = origin.y() + sy * zoom;
+            auto* out = reinterpret_cast<uint32_t*>(to.scanLine(top)) + whole.left();
+            for (int sx = src.left(); sx <= src.right(); ++sx) {
+                std::fill_n(out, zoom, in[sx]);
+                out += zoom;
+            }
+            const uchar* first = to.constScanLine(top) + whole.left() * 4;
+            for (int k = 1; k < zoom; ++k) {
+                std::memcpy(to.scanLine(top + k) + whole.left() * 4, first, rowBytes);
+            }
+        }
+        return;
+    }
+    const QRect target = whole.intersected(to.rect());
     for (int y = target.top(); y <= target.bottom(); ++y) {
         const auto* in =
             reinterpret_cast<const uint32_t*>(from.constScanLine((y - origin.y()) / zoom));
