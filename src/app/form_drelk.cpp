@@ -696,9 +696,11 @@ void TFormDrelk::pbxDrelkPaint(const QRegion& clip) {
         if (zoom == 1) {
             painter.drawImage(ZoomView.ToClient(c).topLeft(), DeviceBuffer, c);
         } else {
-            ScaleNearest(DeviceBuffer, c, zoom, {0, 0}, ScaledBuffer);
-            painter.drawImage(ZoomView.ToClient(c).topLeft(), ScaledBuffer,
-                              QRect(c.topLeft() * zoom, c.size() * zoom));
+            // Scaled for this paint only: a buffer of the whole zoomed picture kept for the
+            // window's life would cost several megabytes for the few cells a tick changes.
+            QImage block(c.size() * zoom, QImage::Format_RGB32);
+            ScaleNearest(DeviceBuffer, c, zoom, -c.topLeft() * zoom, block);
+            painter.drawImage(ZoomView.ToClient(c).topLeft(), block);
         }
         for (int y = c.top(); y <= c.bottom(); ++y) {
             std::memcpy(ShownBuffer.scanLine(y) + c.left() * 4,
@@ -843,13 +845,6 @@ void TFormDrelk::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const QSize picture(ClientWidth, ClientHeight);
     ZoomView = TZoomMap(size(), picture, FittingZoom(size(), picture));
-    if (Zoom() > 1) {
-        if (ScaledBuffer.size() != picture * Zoom()) {
-            ScaledBuffer = QImage(picture * Zoom(), QImage::Format_RGB32);
-        }
-    } else {
-        ScaledBuffer = QImage();
-    }
     if (pbxDrelk != nullptr) {
         pbxDrelk->setGeometry(rect());
         pbxDrelk->update();

@@ -194,8 +194,6 @@ private:
     // is maximised or resized by hand.
     int ChosenZoom = 1;
     TZoomMap ZoomView{QSize(ClientWidth, ClientHeight), QSize(ClientWidth, ClientHeight), 1};
-    // The device buffer at the zoom, when it is above 1; the paint box shows this.
-    QImage ScaledBuffer;
     // Fills the window beside the picture: the board's background colour once the library is
     // open.
     QColor MarginColour;
