@@ -859,6 +859,15 @@ void TFormDrelk::moveEvent(QMoveEvent* event) {
     }
 }
 
+void TFormDrelk::contextMenuEvent(QContextMenuEvent* event) {
+    // The menu key (or Shift+F10) while the window has the focus: the menu opens over the board.
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        QWidget::contextMenuEvent(event);
+        return;
+    }
+    ViewMenu()->popup(mapToGlobal(ZoomView.PictureArea().center()));
+}
+
 void TFormDrelk::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!Shown) {

@@ -769,6 +769,32 @@ private slots:
         QVERIFY(menu->findChild<QAction*>(QStringLiteral("actZoom3"))->isChecked());
     }
 
+    void viewMenuOpensFromTheMenuKeyAndFromARightClickBesideTheTargets() {
+        TFormDrelk& form = MakeForm("[Options]\nAutolevel 1=0\nAutolevel 2=0\nShowSplash=0\n");
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0),
+                              form.mapToGlobal(QPoint(0, 0)));
+        QApplication::sendEvent(&form, &key);
+        QTRY_VERIFY(form.ViewMenu()->isVisible());
+        form.ViewMenu()->close();
+        // A right press on a target plays it and opens nothing; beside the board it opens the
+        // menu.
+        TGameState& state = form.State();
+        const TPoint cell = PieceOrigin(state.Target[1]);
+        const QPoint target(cell.X + 17, cell.Y + 17);
+        const QPoint beside(480, 420);
+        for (const QPoint& p : {target, beside}) {
+            QTest::mousePress(form.pbxDrelk, Qt::RightButton, {}, p);
+            QContextMenuEvent menu(QContextMenuEvent::Mouse, p, form.pbxDrelk->mapToGlobal(p));
+            QApplication::sendEvent(form.pbxDrelk, &menu);
+            QTest::mouseRelease(form.pbxDrelk, Qt::RightButton, {}, p);
+            QCOMPARE(form.ViewMenu()->isVisible(), p == beside);
+        }
+        QCOMPARE(Moves.size(), size_t(1));
+        form.ViewMenu()->close();
+    }
+
     void playGoesOnBehindAnotherWindowButNotWhileMinimised() {
         TFormDrelk& form = MakeForm("[Options]\nAutolevel 1=0\nAutolevel 2=0\nShowSplash=0\n");
         form.show();
