@@ -8,6 +8,7 @@
 #include "app/dlg_help.h"
 #include "app/dlg_players.h"
 #include "app/kiv_button_widget.h"
+#include "app/screen_check.h"
 #include "app/settings_values.h"
 #include "app/view/board_view.h"
 #include "foundation/paths.h"
@@ -23,14 +24,19 @@
 #include "px8/px8_font.h"
 #include "px8/px8_library.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QSoundEffect>
 #include <QUrl>
 
@@ -46,6 +52,11 @@ bool StartupFailed = false;
 namespace {
 
 constexpr char kSection[] = "Options";
+constexpr char kZoomKey[] = "Zoom";
+constexpr char kLeftKey[] = "Window Left";
+constexpr char kTopKey[] = "Window Top";
+// What title bars and borders usually add, for sizing a window that is not yet on the screen.
+const QSize kUsualFrame(16, 48);
 
 QString SoundHintWord(bool on) {
     return on ? QStringLiteral("on") : QStringLiteral("off");
@@ -74,30 +85,52 @@ void TPaintBox::paintEvent(QPaintEvent* event) {
     Form.pbxDrelkPaint(event->region());
 }
 
+namespace {
+
+// The board pixel under a point of the paint box; a point beside the picture lies on nothing.
+QPoint BoardPoint(const TFormDrelk& form, const QPointF& position) {
+    return form.ZoomMapping().ToPicture(position.toPoint()).value_or(QPoint(-1, -1));
+}
+
+} // namespace
+
 void TPaintBox::mousePressEvent(QMouseEvent* event) {
-    Form.pbxDrelkMouseDown(event->position().toPoint());
+    const QPoint point = BoardPoint(Form, event->position());
+    PressActed = Form.ActsOn(point);
+    Form.pbxDrelkMouseDown(point);
 }
 
 void TPaintBox::mouseMoveEvent(QMouseEvent* event) {
-    Form.pbxDrelkMouseMove(event->position().toPoint());
+    Form.pbxDrelkMouseMove(BoardPoint(Form, event->position()));
+}
+
+void TPaintBox::contextMenuEvent(QContextMenuEvent* event) {
+    // Any button plays a target, so the right button opens the menu only where it plays nothing.
+    if (event->reason() == QContextMenuEvent::Mouse && PressActed) {
+        return;
+    }
+    Form.ViewMenu()->popup(event->globalPos());
 }
 
 // ---- Creation and destruction -----------------------------------------------------------------
 
 TFormDrelk::TFormDrelk(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                           Qt::WindowCloseButtonHint),
       Game(std::make_unique<TGameState>()),
       DeviceBuffer(ClientWidth, ClientHeight, QImage::Format_RGB32) {
     setObjectName(QStringLiteral("FormDrelk"));
     setWindowTitle(QStringLiteral("Drelk"));
-    setFixedSize(ClientWidth, ClientHeight);
+    // The picture at 1x is the smallest the window can be; it grows by whole zoom steps.
+    setMinimumSize(ClientWidth, ClientHeight);
+    resize(ClientWidth, ClientHeight);
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(12);
     setFont(font);
     setFocusPolicy(Qt::StrongFocus);
     DeviceBuffer.fill(palette().color(QPalette::Button));
+    MarginColour = palette().color(QPalette::Button);
     Device = std::make_unique<TDeviceContext>(reinterpret_cast<uint32_t*>(DeviceBuffer.bits()),
                                               DeviceBuffer.width(), DeviceBuffer.height(),
                                               static_cast<int32_t>(DeviceBuffer.bytesPerLine()));
@@ -122,7 +155,7 @@ TFormDrelk::TFormDrelk(QWidget* parent)
         }
         Pending += written;
         if (pbxDrelk != nullptr) {
-            pbxDrelk->update(written);
+            pbxDrelk->update(ZoomView.ToClient(written));
         }
     });
     // The palette-changed message reaches every top-level window.
@@ -165,6 +198,8 @@ void TFormDrelk::MakeControls() {
     for (const ButtonPlace& p : places) {
         auto* button = new TKivButtonWidget(this, QString::fromLatin1(p.Name));
         button->move(p.Left, p.Top);
+        // Where the button stands at 1x; LayoutControls places it at the zoom.
+        button->setProperty("Place", QPoint(p.Left, p.Top));
         // The image is named now and loaded once the library is open.
         button->setProperty("ImageName", QString::fromLatin1(p.Image));
         button->SetFrameCount(3);
@@ -182,6 +217,7 @@ void TFormDrelk::MakeControls() {
     tmrTick->setTimerType(Qt::PreciseTimer);
     tmrTick->setInterval(TickMilliseconds);
     connect(tmrTick, &QTimer::timeout, this, &TFormDrelk::tmrTickTimerEvent);
+    MakeZoomActions();
 }
 
 class TFormDrelk::TGameLink : public TGameOwner {
@@ -196,7 +232,8 @@ public:
     void PlaySoundEffect(const std::string& name) override { Form.PlaySoundEffect(name); }
     void RefreshBoard() override { Form.BoardView->RefreshBoard(); }
     uint32_t TickCount() override { return GetTickCount(); }
-    bool IsActive() override { return Form.isActiveWindow(); }
+    // The game goes on while it can be watched, also from another window.
+    bool IsActive() override { return Form.PlayVisible(); }
     bool ProcessMessages() override { return Form.ProcessMessagesDuringSearch(); }
     void Diagnostic(const std::string& message) override {
         QMessageBox::information(&Form, ApplicationTitle(), QString::fromStdString(message));
@@ -249,6 +286,11 @@ void TFormDrelk::FormCreate() {
             Library->ReleaseImage(node);
         }
         BoardView->SetDevice(Device.get());
+        if (const std::vector<PALETTEENTRY> colours = GetPaletteEntries(Library->GetHPal());
+            colours.size() > BoardColours::Background) {
+            const PALETTEENTRY& c = colours[BoardColours::Background];
+            MarginColour = QColor(c.peRed, c.peGreen, c.peBlue);
+        }
         BoardView->ClientWidth = ClientWidth;
         GameLink = std::make_unique<TGameLink>(*this);
         SetOwner(*Game, GameLink.get());
@@ -343,6 +385,23 @@ void TFormDrelk::LoadSettings() {
     }
     ChangeLevels(*Game, levels[0], levels[1]);
     SetSound(IniReadString(kSection, "Sound On", "1", file) == "1");
+    // The window's zoom and place are the player's comfort, not the game's: a value that makes
+    // no sense is passed over rather than stopping the start.
+    std::optional<int> zoom = ZoomSetting(IniReadString(kSection, kZoomKey, "", file));
+    if (!zoom) {
+        const QScreen* s = screen();
+        zoom = s == nullptr ? 1
+                            : AutomaticZoom(s->availableGeometry().size(), s->devicePixelRatio(),
+                                            QSize(ClientWidth, ClientHeight), kUsualFrame);
+    }
+    SetZoom(*zoom);
+    const std::optional<int32_t> left =
+        ParseDecimalInteger(IniReadString(kSection, kLeftKey, "", file));
+    const std::optional<int32_t> top =
+        ParseDecimalInteger(IniReadString(kSection, kTopKey, "", file));
+    if (left && top) {
+        SavedFramePlace = QPoint(*left, *top);
+    }
     SettingsLoaded = true;
 }
 
@@ -353,6 +412,15 @@ void TFormDrelk::SaveSettings() {
     IniWriteString(kSection, "Sound On", file, SoundIsOn ? "1" : "0");
     IniWriteString(kSection, "Autolevel 1", file, std::to_string(Game->Level[1]));
     IniWriteString(kSection, "Autolevel 2", file, std::to_string(Game->Level[2]));
+    // A maximised or hand-sized window keeps the zoom it was last given.
+    const bool normal = (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) == 0;
+    const int zoom = normal && Shown ? Zoom() : ChosenZoom;
+    IniWriteString(kSection, kZoomKey, file, std::to_string(zoom));
+    if (NormalFramePlace) {
+        SavedFramePlace = NormalFramePlace;
+        IniWriteString(kSection, kLeftKey, file, std::to_string(NormalFramePlace->x()));
+        IniWriteString(kSection, kTopKey, file, std::to_string(NormalFramePlace->y()));
+    }
 }
 
 void TFormDrelk::SetSound(bool value) {
@@ -410,10 +478,7 @@ QLabel* TFormDrelk::VersionLabel() {
         lblVersion->setText(
             QStringLiteral("V%1 (%2)")
                 .arg(QString::fromLatin1(kVersionNumber), QString::fromLatin1(kVersionDate)));
-        // The label is as wide as its text and keeps its right edge where the form puts it.
-        constexpr int right = 406 + 41 - 1;
-        lblVersion->adjustSize();
-        lblVersion->move(right + 1 - lblVersion->width(), 4);
+        LayoutControls();
     }
     return lblVersion;
 }
@@ -595,13 +660,16 @@ void TFormDrelk::pbxDrelkMouseDown(QPoint point) {
     });
 }
 
+bool TFormDrelk::ActsOn(QPoint point) const {
+    return CreateDone && (InTitle(point) || InTargetCell(1, point) ||
+                          (!IsNoSquare(Game->Target[1]) && InTargetCell(2, point)));
+}
+
 void TFormDrelk::pbxDrelkMouseMove(QPoint point) {
     if (!CreateDone) {
         return;
     }
-    const bool clickable = InTitle(point) || InTargetCell(1, point) ||
-                           (!IsNoSquare(Game->Target[1]) && InTargetCell(2, point));
-    if (clickable) {
+    if (ActsOn(point)) {
         pbxDrelk->setCursor(TCursorTable::Instance().Cursor(1));
     } else {
         pbxDrelk->unsetCursor();
@@ -609,7 +677,11 @@ void TFormDrelk::pbxDrelkMouseMove(QPoint point) {
 }
 
 void TFormDrelk::pbxDrelkPaint(const QRegion& clip) {
-    const QRegion area = clip.intersected(QRect(0, 0, ClientWidth, ClientHeight));
+    // The board pixels the clip touches; at 1x with the window at its own size, the clip itself.
+    QRegion area;
+    for (const QRect& c : clip) {
+        area += ZoomView.ToPicture(c);
+    }
     // Qt hands over a region of several rectangles; presenting their bounding box instead
     // would copy all that lies between them on every tick.
     ReportPaletteError([this] { RealizeLibraryPalette(); });
@@ -628,10 +700,23 @@ void TFormDrelk::pbxDrelkPaint(const QRegion& clip) {
         Painting = false;
     }
     // Qt leaves out of the region what the buttons cover; those parts wait for nothing.
-    Pending -= clip.boundingRect();
+    Pending -= ZoomView.ToPicture(clip.boundingRect());
     QPainter painter(pbxDrelk);
+    const QRegion margin = clip.subtracted(ZoomView.PictureArea());
+    for (const QRect& m : margin) {
+        painter.fillRect(m, MarginColour);
+    }
+    const int zoom = Zoom();
     for (const QRect& c : area) {
-        painter.drawImage(c.topLeft(), DeviceBuffer, c);
+        if (zoom == 1) {
+            painter.drawImage(ZoomView.ToClient(c).topLeft(), DeviceBuffer, c);
+        } else {
+            // Scaled for this paint only: a buffer of the whole zoomed picture kept for the
+            // window's life would cost several megabytes for the few cells a tick changes.
+            QImage block(c.size() * zoom, QImage::Format_RGB32);
+            ScaleNearest(DeviceBuffer, c, zoom, -c.topLeft() * zoom, block);
+            painter.drawImage(ZoomView.ToClient(c).topLeft(), block);
+        }
         for (int y = c.top(); y <= c.bottom(); ++y) {
             std::memcpy(ShownBuffer.scanLine(y) + c.left() * 4,
                         DeviceBuffer.constScanLine(y) + c.left() * 4,
@@ -653,7 +738,149 @@ bool TFormDrelk::DiffersFromShown(const QRect& rect) const {
 }
 
 void TFormDrelk::tmrTickTimerEvent() {
+    // The computer's pause before its move waits, as the playback does, while nobody can see it.
+    if (Game->Thinking && !PlayVisible()) {
+        return;
+    }
     Guarded([&] { tmrTickTimer(*Game); });
+}
+
+bool TFormDrelk::PlayVisible() const {
+    return isVisible() && !isMinimized();
+}
+
+// ---- Zoom and the window's place ---------------------------------------------------------------
+
+void TFormDrelk::MakeZoomActions() {
+    // The window has no menu bar (one would change the look), so the zoom lives in keys that
+    // work anywhere in the window and in a menu on the board's right button.
+    auto add = [this](const char* name, const QString& text, const QList<QKeySequence>& keys,
+                      auto step) {
+        auto* action = new QAction(text, this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, step);
+        addAction(action);
+    };
+    add("actZoomIn", QStringLiteral("Zoom In"),
+        {QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus)},
+        [this] { ZoomIn(); });
+    add("actZoomOut", QStringLiteral("Zoom Out"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)},
+        [this] { ZoomOut(); });
+    add("actZoomReset", QStringLiteral("Actual Size"), {QKeySequence(Qt::CTRL | Qt::Key_0)},
+        [this] { SetZoom(1); });
+}
+
+QMenu* TFormDrelk::ViewMenu() {
+    if (ZoomMenu != nullptr) {
+        return ZoomMenu;
+    }
+    // Made on first need, like the version label: the window appears sooner without it.
+    ZoomMenu = new QMenu(this);
+    ZoomMenu->setObjectName(QStringLiteral("mnuView"));
+    ZoomMenu->setTitle(QStringLiteral("View"));
+    for (const char* name : {"actZoomIn", "actZoomOut", "actZoomReset"}) {
+        ZoomMenu->addAction(findChild<QAction*>(QString::fromLatin1(name)));
+    }
+    ZoomMenu->addSeparator();
+    auto* sizes = new QActionGroup(ZoomMenu);
+    for (int zoom = kSmallestZoom; zoom <= kLargestZoom; ++zoom) {
+        QAction* action = ZoomMenu->addAction(QStringLiteral("%1\u00d7").arg(zoom));
+        action->setObjectName(QStringLiteral("actZoom%1").arg(zoom));
+        action->setCheckable(true);
+        action->setActionGroup(sizes);
+        connect(action, &QAction::triggered, this, [this, zoom] { SetZoom(zoom); });
+    }
+    connect(ZoomMenu, &QMenu::aboutToShow, this, [this] {
+        const int largest = LargestZoomOnScreen();
+        for (int zoom = kSmallestZoom; zoom <= kLargestZoom; ++zoom) {
+            QAction* action = ZoomMenu->findChild<QAction*>(QStringLiteral("actZoom%1").arg(zoom));
+            if (action != nullptr) {
+                action->setChecked(zoom == Zoom());
+                action->setEnabled(zoom <= largest);
+            }
+        }
+    });
+    return ZoomMenu;
+}
+
+int TFormDrelk::LargestZoomOnScreen() const {
+    const QScreen* s = screen();
+    if (s == nullptr) {
+        return kLargestZoom;
+    }
+    QSize frame = frameGeometry().size() - size();
+    if (frame.isNull()) {
+        frame = isVisible() ? QSize() : kUsualFrame;
+    }
+    return FittingZoom(s->availableGeometry().size() - frame, QSize(ClientWidth, ClientHeight));
+}
+
+void TFormDrelk::SetZoom(int zoom) {
+    ChosenZoom = std::clamp(zoom, kSmallestZoom, std::min(kLargestZoom, LargestZoomOnScreen()));
+    if (isMaximized() || isFullScreen()) {
+        showNormal();
+    }
+    const QSize wanted(ClientWidth * ChosenZoom, ClientHeight * ChosenZoom);
+    resize(wanted);
+    // A window grown on the screen keeps its whole frame on it (the window manager may take the
+    // new size later than this); before it is shown, the start places it.
+    if (isVisible() && screen() != nullptr) {
+        const QSize frame = frameGeometry().size() - geometry().size();
+        const QRect there(pos(), wanted + frame);
+        const QPoint place = PlaceInside(there, screen()->availableGeometry());
+        if (place != there.topLeft()) {
+            move(place);
+        }
+    }
+}
+
+void TFormDrelk::LayoutControls() {
+    const int zoom = Zoom();
+    for (TKivButtonWidget* b : {cmdSound, cmdSetName, cmdNewGame, cmdHelp, cmdAbout, cmdReset}) {
+        if (b != nullptr) {
+            b->SetZoom(zoom);
+            b->move(ZoomView.Origin() + b->property("Place").toPoint() * zoom);
+        }
+    }
+    if (lblVersion != nullptr) {
+        QFont font = this->font();
+        font.setPixelSize(12 * zoom);
+        lblVersion->setFont(font);
+        // The label is as wide as its text and keeps its right edge where the form puts it.
+        constexpr int right = 406 + 41 - 1;
+        lblVersion->adjustSize();
+        lblVersion->move(ZoomView.Origin() +
+                         QPoint((right + 1) * zoom - lblVersion->width(), 4 * zoom));
+    }
+}
+
+void TFormDrelk::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const QSize picture(ClientWidth, ClientHeight);
+    ZoomView = TZoomMap(size(), picture, FittingZoom(size(), picture));
+    if (pbxDrelk != nullptr) {
+        pbxDrelk->setGeometry(rect());
+        pbxDrelk->update();
+    }
+    LayoutControls();
+}
+
+void TFormDrelk::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (isVisible() && windowState() == Qt::WindowNoState) {
+        NormalFramePlace = pos();
+    }
+}
+
+void TFormDrelk::contextMenuEvent(QContextMenuEvent* event) {
+    // The menu key (or Shift+F10) while the window has the focus: the menu opens over the board.
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        QWidget::contextMenuEvent(event);
+        return;
+    }
+    ViewMenu()->popup(mapToGlobal(ZoomView.PictureArea().center()));
 }
 
 void TFormDrelk::showEvent(QShowEvent* event) {

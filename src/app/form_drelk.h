@@ -1,6 +1,7 @@
 // TFormDrelk: the game window, its paint box over the board view, the buttons, timer and settings.
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -12,13 +13,16 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
+#include "app/window_zoom.h"
 #include "game/game_state.h"
 #include "platform/display_services.h"
 
 class QLabel;
+class QMenu;
 class QSoundEffect;
 class TBoardView;
 class TKivButtonWidget;
@@ -45,9 +49,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     TFormDrelk& Form;
+    // Whether the last press landed on something the press acts on; its menu then stays shut.
+    bool PressActed = false;
 };
 
 class TFormDrelk : public QWidget {
@@ -121,8 +128,26 @@ public:
     void pbxDrelkMouseDown(QPoint point);
     void pbxDrelkMouseMove(QPoint point);
     void pbxDrelkPaint(const QRegion& clip);
+    // Whether a press at this board point does something: the title or an offered target.
+    bool ActsOn(QPoint point) const;
 
     void tmrTickTimerEvent();
+
+    // The zoom the picture is shown at now, and where it sits in the window.
+    int Zoom() const { return ZoomView.Zoom(); }
+    const TZoomMap& ZoomMapping() const { return ZoomView; }
+    // Sizes the window for the zoom (kept within what the screen can hold); a maximised window
+    // keeps its size and shows the largest zoom that fits.
+    void SetZoom(int zoom);
+    void ZoomIn() { SetZoom(Zoom() + 1); }
+    void ZoomOut() { SetZoom(Zoom() - 1); }
+    // The View menu, which the window opens on a right click away from the board's targets.
+    QMenu* ViewMenu();
+    // Where the window's frame stood when the settings were last saved; none when not known.
+    std::optional<QPoint> SavedPlace() const { return SavedFramePlace; }
+    // Whether the game's playback and the computer may go on: the window is shown and not
+    // minimised.
+    bool PlayVisible() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -130,6 +155,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void FormCreate();
@@ -143,6 +171,10 @@ private:
     void ShowAboutDialog();
     bool InTargetCell(int target, QPoint point) const;
     bool DiffersFromShown(const QRect& rect) const;
+    void MakeZoomActions();
+    void LayoutControls();
+    // The largest zoom whose window the screen's free area can hold, frame included.
+    int LargestZoomOnScreen() const;
     bool ProcessMessagesDuringSearch();
     // Runs a step of the game; an error is shown as the toolkit shows any unhandled error.
     template <typename F>
@@ -173,4 +205,15 @@ private:
     QString LastSound;
     std::map<std::string, std::unique_ptr<QSoundEffect>> Sounds;
     std::set<std::string> RefusedSounds;
+    // The zoom chosen by the settings, the keys or the menu; the window is that size unless it
+    // is maximised or resized by hand.
+    int ChosenZoom = 1;
+    TZoomMap ZoomView{QSize(ClientWidth, ClientHeight), QSize(ClientWidth, ClientHeight), 1};
+    // Fills the window beside the picture: the board's background colour once the library is
+    // open.
+    QColor MarginColour;
+    QMenu* ZoomMenu = nullptr;
+    std::optional<QPoint> SavedFramePlace;
+    // Where the frame stood when the window was last neither maximised nor minimised.
+    std::optional<QPoint> NormalFramePlace;
 };

@@ -3,11 +3,13 @@
 
 #include "app/application_title.h"
 #include "app/cursor_table.h"
+#include "app/window_zoom.h"
 
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -18,7 +20,7 @@ public:
     // Only the size comes from the button: a widget moved while hidden has not told the button
     // yet, and the place is the owner's to decide.
     void SetButtonBounds(const TRect& bounds) override {
-        Owner.resize(RectWidth(bounds), RectHeight(bounds));
+        Owner.resize(RectWidth(bounds) * Owner.ZoomFactor, RectHeight(bounds) * Owner.ZoomFactor);
         Owner.SyncBounds();
     }
     void SetButtonEnabled(bool value) override { Owner.setEnabled(value); }
@@ -42,8 +44,8 @@ std::optional<TMouseButton> ButtonOf(Qt::MouseButton button) {
     }
 }
 
-int32_t Coordinate(qreal value) {
-    return static_cast<int32_t>(std::floor(value));
+int32_t Coordinate(qreal value, int zoom) {
+    return static_cast<int32_t>(std::floor(value / zoom));
 }
 
 } // namespace
@@ -97,10 +99,23 @@ void TKivButtonWidget::SetShowHint(bool value) {
     setToolTip(HintShown ? HintText : QString());
 }
 
+void TKivButtonWidget::SetZoom(int zoom) {
+    zoom = std::clamp(zoom, kSmallestZoom, kLargestZoom);
+    if (zoom == ZoomFactor) {
+        return;
+    }
+    ZoomFactor = zoom;
+    ZoomedImage = QImage();
+    resize(Logic->Width * zoom, Logic->Height * zoom);
+    update();
+}
+
 void TKivButtonWidget::paintEvent(QPaintEvent*) {
-    if (CanvasImage.size() != size()) {
+    // Whole-number division: QSize's own rounds.
+    const QSize canvas(width() / ZoomFactor, height() / ZoomFactor);
+    if (CanvasImage.size() != canvas) {
         CanvasDC.reset();
-        CanvasImage = QImage(size(), QImage::Format_RGB32);
+        CanvasImage = QImage(canvas, QImage::Format_RGB32);
         if (!CanvasImage.isNull()) {
             CanvasDC = std::make_unique<TDeviceContext>(
                 reinterpret_cast<uint32_t*>(CanvasImage.bits()), CanvasImage.width(),
@@ -116,7 +131,13 @@ void TKivButtonWidget::paintEvent(QPaintEvent*) {
         // says enough until the image can be loaded.
         drawn = false;
     }
-    if (drawn) {
+    if (drawn && ZoomFactor > 1) {
+        if (ZoomedImage.size() != CanvasImage.size() * ZoomFactor) {
+            ZoomedImage = QImage(CanvasImage.size() * ZoomFactor, QImage::Format_RGB32);
+        }
+        ScaleNearest(CanvasImage, CanvasImage.rect(), ZoomFactor, {0, 0}, ZoomedImage);
+        painter.drawImage(0, 0, ZoomedImage);
+    } else if (drawn) {
         painter.drawImage(0, 0, CanvasImage);
     } else {
         PaintPlaceholder(painter);
@@ -133,19 +154,24 @@ void TKivButtonWidget::PaintPlaceholder(QPainter& painter) {
 void TKivButtonWidget::mousePressEvent(QMouseEvent* event) {
     if (const auto button = ButtonOf(event->button())) {
         const QPointF p = event->position();
-        Guarded([&] { Logic->MouseDown(*button, Coordinate(p.x()), Coordinate(p.y())); });
+        Guarded([&] {
+            Logic->MouseDown(*button, Coordinate(p.x(), ZoomFactor), Coordinate(p.y(), ZoomFactor));
+        });
     }
 }
 
 void TKivButtonWidget::mouseMoveEvent(QMouseEvent* event) {
     const QPointF p = event->position();
-    Guarded([&] { Logic->MouseMove(Coordinate(p.x()), Coordinate(p.y())); });
+    Guarded(
+        [&] { Logic->MouseMove(Coordinate(p.x(), ZoomFactor), Coordinate(p.y(), ZoomFactor)); });
 }
 
 void TKivButtonWidget::mouseReleaseEvent(QMouseEvent* event) {
     if (const auto button = ButtonOf(event->button())) {
         const QPointF p = event->position();
-        Guarded([&] { Logic->MouseUp(*button, Coordinate(p.x()), Coordinate(p.y())); });
+        Guarded([&] {
+            Logic->MouseUp(*button, Coordinate(p.x(), ZoomFactor), Coordinate(p.y(), ZoomFactor));
+        });
     }
 }
 
@@ -161,6 +187,8 @@ void TKivButtonWidget::SyncBounds() {
     if (Logic == nullptr) {
         return;
     }
+    // The button knows only its own pixels; the zoom is the widget's.
     const QRect g = geometry();
-    Logic->BoundsChangedByToolkit({g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
+    Logic->BoundsChangedByToolkit(
+        {g.left(), g.top(), g.left() + g.width() / ZoomFactor, g.top() + g.height() / ZoomFactor});
 }

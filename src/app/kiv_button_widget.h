@@ -35,6 +35,10 @@ public:
     QString Hint() const { return HintText; }
     void SetShowHint(bool value);
     bool ShowHint() const { return HintShown; }
+    // The button is composed at its own size and shown zoom times as large, every pixel a block;
+    // the mouse is mapped back. The owner places it.
+    void SetZoom(int zoom);
+    int Zoom() const { return ZoomFactor; }
 
 signals:
     // A completed click of a push button, or any left press of a toggle button (after Checked
@@ -63,6 +67,9 @@ private:
     std::unique_ptr<THost> Host;
     std::unique_ptr<TKivButton> Logic;
     QImage CanvasImage;
+    // The composed picture at the zoom, made only when the zoom is above 1.
+    QImage ZoomedImage;
+    int ZoomFactor = 1;
     std::unique_ptr<TDeviceContext> CanvasDC;
     QString HintText;
     bool HintShown = true;

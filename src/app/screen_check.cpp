@@ -167,6 +167,27 @@ QSize FitInside(const QSize& size, const QSize& minimum, const QSize& maximum, c
     return fitted;
 }
 
+QPoint StartPlace(const std::optional<QPoint>& saved, const QSize& frame,
+                  const std::vector<QRect>& areas, const QRect& primary) {
+    if (saved) {
+        const QRect there(*saved, frame);
+        const QRect* best = nullptr;
+        long long bestShare = 0;
+        for (const QRect& area : areas) {
+            const QRect common = there.intersected(area);
+            const long long share = common.isEmpty() ? 0 : 1LL * common.width() * common.height();
+            if (share > bestShare) {
+                best = &area;
+                bestShare = share;
+            }
+        }
+        if (best != nullptr) {
+            return PlaceInside(there, *best);
+        }
+    }
+    return primary.center() - QPoint(frame.width() / 2, frame.height() / 2);
+}
+
 void KeepWindowsOnScreen() {
     qApp->installEventFilter(new TOnScreenKeeper(qApp));
 }

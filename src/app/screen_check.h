@@ -7,6 +7,9 @@
 #include <QSize>
 #include <QString>
 
+#include <optional>
+#include <vector>
+
 // Until DisplayOpened(), a fatal error of the toolkit (no display, a display that refuses) ends
 // the program with one line on standard error and status 1 instead of an abort; the toolkit's
 // own notes of that moment are held back and passed on once the display is open.
@@ -29,5 +32,10 @@ QPoint PlaceInside(const QRect& frame, const QRect& area);
 // frame (frame extra: title bar and borders) fit in area; it never grows.
 QSize FitInside(const QSize& size, const QSize& minimum, const QSize& maximum, const QSize& extra,
                 const QSize& area);
+// Where a window of size frame opens: at saved, moved onto the screen (of the free areas) that
+// holds most of it there; centred in primary when there is no saved place or it lies on none of
+// the screens there are now (a monitor since removed).
+QPoint StartPlace(const std::optional<QPoint>& saved, const QSize& frame,
+                  const std::vector<QRect>& areas, const QRect& primary);
 // From now on every top-level window that is shown is kept on its screen as PlaceInside says.
 void KeepWindowsOnScreen();

@@ -25,6 +25,7 @@
 
 #include <exception>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -129,9 +130,13 @@ void ShowMainWindow(TFormDrelk& form) {
         form.MakeAboutDialog();
         return;
     }
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        form.move(area.center() - QPoint(form.width() / 2, form.height() / 2));
+    // The window opens where the player left it, on a screen that is there now; else centred.
+    if (const QScreen* primary = QGuiApplication::primaryScreen()) {
+        std::vector<QRect> areas;
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            areas.push_back(screen->availableGeometry());
+        }
+        form.move(StartPlace(form.SavedPlace(), form.size(), areas, primary->availableGeometry()));
     }
     form.show();
     // The About box follows once the window is on its way to the screen, so that the box's

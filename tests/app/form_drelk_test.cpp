@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -806,7 +807,264 @@ private slots:
         QCOMPARE(after, QByteArray("; kept\n[Other]\nFoo=bar\n\n[Options]\nMaxPly=8\n"
                                    "ShowSplash=0\nPlayerName 1=Ann\nExtra=x\n"
                                    "PlayerName 2=Player 2\nSound On=0\nAutolevel 1=7\n"
-                                   "Autolevel 2=1\n"));
+                                   "Autolevel 2=1\nZoom=1\n"));
+    }
+
+    // ---- Zoom --------------------------------------------------------------------------------
+
+    void zoomedPictureIsTheOneXPictureInBlocks_data() {
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<QSize>("extra");
+        QTest::newRow("2x, exact") << 2 << QSize(0, 0);
+        QTest::newRow("3x, exact") << 3 << QSize(0, 0);
+        QTest::newRow("2x, wider and taller than it needs") << 2 << QSize(300, 101);
+        QTest::newRow("1x, centred in a larger window") << 1 << QSize(200, 40);
+    }
+
+    void zoomedPictureIsTheOneXPictureInBlocks() {
+        QFETCH(int, zoom);
+        QFETCH(QSize, extra);
+        TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\nZoom=1\n");
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QImage plain = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(plain.size(), QSize(492, 433));
+
+        const QSize picture(492, 433);
+        form.resize(picture * zoom + extra);
+        QCOMPARE(form.Zoom(), zoom);
+        const QImage zoomed = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(zoomed.size(), picture * zoom + extra);
+        const QPoint origin(extra.width() / 2, extra.height() / 2);
+        QCOMPARE(form.ZoomMapping().Origin(), origin);
+        // Every pixel of the 1x window, buttons included, is a zoom x zoom block of its colour.
+        for (int y = 0; y < zoomed.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(zoomed.constScanLine(y));
+            for (int x = 0; x < zoomed.width(); ++x) {
+                const QPoint p = (QPoint(x, y) - origin);
+                QRgb expected = 0;
+                if (p.x() < 0 || p.y() < 0 || p.x() >= picture.width() * zoom ||
+                    p.y() >= picture.height() * zoom) {
+                    // Beside the picture: the board's own background, as its empty corners.
+                    expected = plain.pixel(0, 432);
+                } else {
+                    expected = plain.pixel(p.x() / zoom, p.y() / zoom);
+                }
+                if (row[x] != expected) {
+                    QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) is %3, not %4")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(row[x], 8, 16)
+                                         .arg(expected, 8, 16)));
+                }
+            }
+        }
+        // Back at 1x the window is what it was.
+        form.SetZoom(1);
+        QCOMPARE(form.size(), picture);
+        QCOMPARE(form.grab().toImage().convertToFormat(QImage::Format_RGB32), plain);
+    }
+
+    void pressAtTheScaledCentreOfATargetPlaysIt_data() {
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QSize>("extra");
+        QTest::newRow("2x, target 1") << 2 << 1 << QSize(0, 0);
+        QTest::newRow("3x, target 2") << 3 << 2 << QSize(0, 0);
+        QTest::newRow("3x centred, target 1") << 3 << 1 << QSize(120, 64);
+    }
+
+    void pressAtTheScaledCentreOfATargetPlaysIt() {
+        QFETCH(int, zoom);
+        QFETCH(int, target);
+        QFETCH(QSize, extra);
+        TFormDrelk& form = MakeForm("[Options]\nAutolevel 1=0\nAutolevel 2=0\nShowSplash=0\n");
+        form.resize(QSize(492, 433) * zoom + extra);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.Zoom(), zoom);
+        TGameState& state = form.State();
+        QVERIFY(state.Target[target].X != 0);
+        const int distance = state.TargetDistance + target - 1;
+        const TPoint cell = PieceOrigin(state.Target[target]);
+        const QPoint origin(extra.width() / 2, extra.height() / 2);
+        const QPoint centre(cell.X + 17, cell.Y + 17);
+        // The pointer turns into the pointing hand over the scaled cell only.
+        const auto moveTo = [&](const QPoint& p) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(p), form.pbxDrelk->mapToGlobal(QPointF(p)),
+                             Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(form.pbxDrelk, &move);
+        };
+        moveTo(origin + centre * zoom);
+        QVERIFY(form.pbxDrelk->testAttribute(Qt::WA_SetCursor));
+        moveTo(origin + QPoint(0, 432) * zoom);
+        QVERIFY(!form.pbxDrelk->testAttribute(Qt::WA_SetCursor));
+        QTest::mousePress(form.pbxDrelk, Qt::LeftButton, {}, origin + centre * zoom);
+        QCOMPARE(Moves.size(), size_t(1));
+        QCOMPARE(Moves[0].Distance, distance);
+    }
+
+    void pressBesideTheZoomedPicturePlaysNothing() {
+        TFormDrelk& form = MakeForm("[Options]\nAutolevel 1=0\nAutolevel 2=0\nShowSplash=0\n");
+        // 2x with a wide margin on each side: a 1x point of a target, moved left by the margin,
+        // falls in the margin.
+        form.resize(492 * 2 + 400, 433 * 2);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.ZoomMapping().Origin(), QPoint(200, 0));
+        for (const QPoint p : {QPoint(0, 0), QPoint(199, 300), QPoint(200 + 984, 300)}) {
+            QVERIFY(!form.ZoomMapping().ToPicture(p));
+            QTest::mousePress(form.pbxDrelk, Qt::LeftButton, {}, p);
+        }
+        QCOMPARE(Moves.size(), size_t(0));
+    }
+
+    void buttonsFollowTheZoom() {
+        TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\nSound On=1\n");
+        form.resize(492 * 3, 433 * 3);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.cmdSound->geometry(), QRect(454 * 3, 3 * 3, 35 * 3, 35 * 3));
+        QCOMPARE(form.cmdNewGame->geometry(), QRect(5 * 3, 308 * 3, 91 * 3, 94 * 3));
+        // A click near the far corner of the scaled button still lands on it.
+        QTest::mouseClick(form.cmdSound, Qt::LeftButton, {}, QPoint(35 * 3 - 2, 35 * 3 - 2));
+        QVERIFY(!form.SoundOn());
+    }
+
+    void zoomSettingIsReadAndWritten_data() {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<int>("zoom");
+        QTest::newRow("2") << QByteArray("Zoom=2\n") << 2;
+        QTest::newRow("not a number") << QByteArray("Zoom=big\n") << 1;
+        QTest::newRow("too large") << QByteArray("Zoom=9\n") << 1;
+        QTest::newRow("zero") << QByteArray("Zoom=0\n") << 1;
+    }
+
+    void zoomSettingIsReadAndWritten() {
+        QFETCH(QByteArray, stored);
+        QFETCH(int, zoom);
+        TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\n" + stored);
+        QVERIFY(form.Created());
+        QVERIFY(!StartupFailed);
+        QCOMPARE(form.size(), QSize(492, 433) * zoom);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.Zoom(), zoom);
+        Form.reset();
+        QVERIFY(ReadFile(Folder->SettingsFile()).contains("Zoom=" + QByteArray::number(zoom)));
+    }
+
+    void keysChangeTheZoom() {
+        TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\nZoom=1\n");
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        struct Step {
+            QKeyCombination Key;
+            int Zoom;
+        };
+        // The screen is 2560 x 1600: 3x fits (1476 x 1299 and a frame), 4x does not.
+        const Step steps[] = {
+            {Qt::CTRL | Qt::Key_Equal, 2}, {Qt::CTRL | Qt::Key_Plus, 3},
+            {Qt::CTRL | Qt::Key_Equal, 3}, {Qt::CTRL | Qt::Key_Minus, 2},
+            {Qt::CTRL | Qt::Key_0, 1},     {Qt::CTRL | Qt::Key_Minus, 1},
+        };
+        for (const Step& step : steps) {
+            QTest::keyClick(&form, step.Key.key(), step.Key.keyboardModifiers());
+            QCOMPARE(form.Zoom(), step.Zoom);
+            QCOMPARE(form.size(), QSize(492, 433) * step.Zoom);
+        }
+        // A window sized by hand zooms from what it shows.
+        form.resize(492 * 3 + 50, 433 * 3 + 10);
+        QCOMPARE(form.Zoom(), 3);
+        QTest::keyClick(&form, Qt::Key_Minus, Qt::ControlModifier);
+        QCOMPARE(form.size(), QSize(984, 866));
+    }
+
+    void viewMenuShowsTheZoomsThatFit() {
+        TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\nZoom=2\n");
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QMenu* menu = form.ViewMenu();
+        QTimer::singleShot(0, menu, [menu] {
+            menu->findChild<QAction*>(QStringLiteral("actZoom3"))->trigger();
+            menu->close();
+        });
+        menu->exec(form.mapToGlobal(QPoint(10, 10)));
+        QCOMPARE(form.Zoom(), 3);
+        QVERIFY(!menu->findChild<QAction*>(QStringLiteral("actZoom4"))->isEnabled());
+        QVERIFY(menu->findChild<QAction*>(QStringLiteral("actZoom3"))->isChecked());
+    }
+
+    void viewMenuOpensFromTheMenuKeyAndFromARightClickBesideTheTargets() {
+        TFormDrelk& form = MakeForm("[Options]\nAutolevel 1=0\nAutolevel 2=0\nShowSplash=0\n");
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0),
+                              form.mapToGlobal(QPoint(0, 0)));
+        QApplication::sendEvent(&form, &key);
+        QTRY_VERIFY(form.ViewMenu()->isVisible());
+        form.ViewMenu()->close();
+        // A right press on a target plays it and opens nothing; beside the board it opens the
+        // menu.
+        TGameState& state = form.State();
+        const TPoint cell = PieceOrigin(state.Target[1]);
+        const QPoint target(cell.X + 17, cell.Y + 17);
+        const QPoint beside(480, 420);
+        for (const QPoint& p : {target, beside}) {
+            QTest::mousePress(form.pbxDrelk, Qt::RightButton, {}, p);
+            QContextMenuEvent menu(QContextMenuEvent::Mouse, p, form.pbxDrelk->mapToGlobal(p));
+            QApplication::sendEvent(form.pbxDrelk, &menu);
+            QTest::mouseRelease(form.pbxDrelk, Qt::RightButton, {}, p);
+            QCOMPARE(form.ViewMenu()->isVisible(), p == beside);
+        }
+        QCOMPARE(Moves.size(), size_t(1));
+        form.ViewMenu()->close();
+    }
+
+    void playGoesOnBehindAnotherWindowButNotWhileMinimised() {
+        TFormDrelk& form = MakeForm("[Options]\nAutolevel 1=0\nAutolevel 2=0\nShowSplash=0\n");
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        TGameState& state = form.State();
+        CommitMove(state, state.TargetDistance);
+        QVERIFY(state.Playing);
+        // Another window of the desktop takes the focus; the game is still in sight.
+        QWidget other;
+        other.resize(100, 100);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(!form.isActiveWindow());
+        const auto playFor = [&](int ms) {
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < ms) {
+                form.tmrTickTimerEvent();
+                QTest::qWait(20);
+            }
+        };
+        const int before = state.ScriptPos;
+        playFor(700);
+        QVERIFY2(state.ScriptPos > before || !state.Playing, "the playback stopped");
+        // Minimised, nothing moves on, nor does the computer's pause before its move.
+        form.showMinimized();
+        QTRY_VERIFY(form.isMinimized());
+        const int held = state.ScriptPos;
+        const bool playing = state.Playing;
+        playFor(700);
+        QCOMPARE(int(state.ScriptPos), held);
+        QCOMPARE(state.Playing, playing);
+        state.Playing = false;
+        state.Thinking = true;
+        state.ThinkTicks = 0;
+        playFor(300);
+        QCOMPARE(int(state.ThinkTicks), 0);
+        form.showNormal();
+        QTRY_VERIFY(!form.isMinimized());
+        playFor(200);
+        QVERIFY(state.ThinkTicks > 0 || !state.Thinking);
     }
 };
 

@@ -282,6 +282,31 @@ private slots:
         QCOMPARE(FitInside(fixed, fixed, fixed, frame, area), fixed);
     }
 
+    void windowOpensWhereItWasLeft_data() {
+        QTest::addColumn<QPoint>("saved");
+        QTest::addColumn<QPoint>("place");
+        // QRect::center() of 1280 x 1024 is (639, 511).
+        const QPoint centred(639 - 250, 511 - 220);
+        QTest::newRow("nothing saved") << QPoint(-99999, -99999) << centred;
+        QTest::newRow("on the first screen") << QPoint(100, 200) << QPoint(100, 200);
+        QTest::newRow("on the second screen") << QPoint(1500, 100) << QPoint(1500, 100);
+        QTest::newRow("across both, mostly the second") << QPoint(1200, 100) << QPoint(1280, 100);
+        QTest::newRow("past the second's bottom") << QPoint(1400, 700) << QPoint(1400, 328);
+        QTest::newRow("where a third screen was") << QPoint(3000, 100) << centred;
+        QTest::newRow("above every screen") << QPoint(300, -900) << centred;
+        QTest::newRow("partly above the first") << QPoint(300, -100) << QPoint(300, 0);
+    }
+
+    void windowOpensWhereItWasLeft() {
+        QFETCH(QPoint, saved);
+        QFETCH(QPoint, place);
+        // A 1280 x 1024 screen and a 1024 x 768 one to its right.
+        const std::vector<QRect> areas{QRect(0, 0, 1280, 1024), QRect(1280, 0, 1024, 768)};
+        const std::optional<QPoint> kept =
+            saved == QPoint(-99999, -99999) ? std::nullopt : std::optional<QPoint>(saved);
+        QCOMPARE(StartPlace(kept, QSize(500, 440), areas, areas[0]), place);
+    }
+
     void shallowScreensAreNamed() {
         QVERIFY(UnsupportedScreenMessage(24).isEmpty());
         QVERIFY(UnsupportedScreenMessage(16).isEmpty());
