@@ -59,7 +59,8 @@ public:
     void RefreshBoard();
 
     // The status strip below the board and the names-and-scores panel beside the title. Each
-    // call makes and frees its own image, font and text block.
+    // call makes and frees its own image, font and text block. Their texts and the names are
+    // plain: every character is drawn as itself, none is read as a layout code.
     void ShowStatus(TStatusKind kind, uint8_t player, uint16_t bonus);
     void ShowText(TPX8ImageData& surface, std::u16string_view text);
     void DrawScorePanel(TPX8ImageData& surface);

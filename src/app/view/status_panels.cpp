@@ -101,7 +101,7 @@ void TBoardView::ShowText(TPX8ImageData& surface, std::u16string_view text) {
     block->Alignment = TTextBlock::AlignCentre;
     block->Leading = 0;
     block->SetMargins(0, 0, 0, 0);
-    block->DrawText(work.Data(), work.Data().GetBounds(), LastText);
+    block->DrawText(work.Data(), work.Data().GetBounds(), LiteralText(LastText));
     surface.Blit({(ClientWidth - StatusWidth) / 2, StatusTop}, work.Data(),
                  work.Data().GetBounds());
     RefreshBoard();
@@ -112,7 +112,7 @@ std::u16string TBoardView::PanelName(int player, TTextBlock& block, const TRect&
     if (Game.Level[player] > 0) {
         name += u"/" + Ascii(std::to_string(Game.Level[player]).c_str());
     }
-    while (block.MeasureText(bounds, name) > OneLine) {
+    while (block.MeasureText(bounds, LiteralText(name)) > OneLine) {
         auto blank = name.find(u' ');
         if (blank != std::u16string::npos) {
             name.erase(blank);
@@ -137,7 +137,9 @@ void TBoardView::DrawScorePanel(TPX8ImageData& surface) {
     block->Alignment = TTextBlock::AlignRight;
     block->Leading = 3;
     block->SetMargins(0, 0, static_cast<int16_t>(PanelWidth - scoreLeft + ScoreGap), 0);
-    std::u16string names = PanelName(1, *block, bounds) + LineBreak + PanelName(2, *block, bounds);
+    // Names are plain text: written in the block's code, every character shows as typed.
+    std::u16string names = LiteralText(PanelName(1, *block, bounds)) + LineBreak +
+                           LiteralText(PanelName(2, *block, bounds));
     block->DrawText(data, bounds, names);
 
     block->SetMargins(scoreLeft, 0, 0, 0);
