@@ -271,4 +271,69 @@ TEST(StatusStrip, HostileNamesShowAsTypedWithTheirVerb) {
     }
 }
 
+// A name too wide for the strip is cut from its end, never the verb, and an ellipsis marks the
+// cut: what shows fits, and the name could not keep one more character.
+TEST(StatusStrip, LongNamesAreShortenedAndTheVerbStays) {
+    std::u16string faces;
+    for (int i = 0; i < 300; ++i) {
+        faces += u"\U0001F600";
+    }
+    std::u16string thousand(1000, u'W');
+    thousand[3] = u'\\';
+    thousand[4] = u'N';
+    struct Case {
+        const char* Label;
+        std::u16string Name;
+        uint8_t Kind;
+        std::u16string Shown;
+    };
+    std::u16string someFaces;
+    for (int i = 0; i < 31; ++i) {
+        someFaces += u"\U0001F600";
+    }
+    const std::u16string blanks(20, u' ');
+    const Case cases[] = {
+        {"four words", u"Maximilian Alexander von Hohenzollern", 0,
+         u"Maximilian Alexander von H... to move"},
+        {"a shorter verb leaves more of the name", u"Maximilian Alexander von Hohenzollern", 3,
+         u"Maximilian Alexander von Hohe... wins!"},
+        {"blanks before the cut are dropped",
+         u"Maximilian Alexander von" + blanks + u"Hohenzollern", 0,
+         u"Maximilian Alexander von... to move"},
+        {"1,000 characters with a line-break code", thousand, 3, u"WWW\\NWWWWWWWWW... wins!"},
+        {"characters outside the font, never split in half", faces, 0, someFaces + u"... to move"},
+        {"a draw text is not a name", u"Maximilian Alexander von Hohenzollern", 1,
+         u"Draw (Bonus = 0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        PanelRig rig;
+        rig.View->PlayerName[1] = c.Name;
+        rig.View->ShowStatus(static_cast<TStatusKind>(c.Kind), 1, 0);
+        EXPECT_EQ(rig.View->LastText, c.Shown);
+        EXPECT_EQ(rig.Strip(),
+                  rig.GlyphsDrawn(StripWidth, StripHeight,
+                                  {{c.Shown, (StripWidth - rig.Width(c.Shown)) / 2, 0}}));
+    }
+
+    // The widest name of W and i that fits with its verb shows whole; one more W is cut.
+    PanelRig rig;
+    std::u16string name;
+    for (char16_t more : {u'W', u'i'}) {
+        while (rig.Width(name + more + u" to move") <= StripWidth) {
+            name += more;
+        }
+    }
+    rig.View->PlayerName[1] = name;
+    rig.View->ShowStatus(TStatusKind(0), 1, 0);
+    EXPECT_EQ(rig.View->LastText, name + u" to move");
+    rig.View->PlayerName[1] = name + u"W";
+    rig.View->ShowStatus(TStatusKind(0), 1, 0);
+    const std::u16string cut = rig.View->LastText;
+    EXPECT_EQ(cut.substr(cut.size() - 11), u"... to move");
+    EXPECT_EQ(name.substr(0, cut.size() - 11), cut.substr(0, cut.size() - 11));
+    EXPECT_LE(rig.Width(cut), StripWidth);
+    EXPECT_GT(rig.Width(name.substr(0, cut.size() - 10) + u"... to move"), StripWidth);
+}
+
 } // namespace
