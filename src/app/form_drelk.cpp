@@ -23,6 +23,7 @@
 #include "px8/px8_font.h"
 #include "px8/px8_library.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -57,6 +58,34 @@ std::string Utf8Of(const std::u16string& text) {
 
 std::u16string Utf16Of(const std::string& text) {
     return QString::fromStdString(text).toStdU16String();
+}
+
+// The player chose to quit rather than start with a setting's default: the start-up ends
+// without a second message.
+struct TStartupDeclined {};
+
+// A number of the settings file; one that is no integer is put to the player, who may start
+// with the key's default (its line of the file rewritten) or quit.
+uint8_t AskedSettingByte(const std::string& key, const std::string& defaultValue,
+                         const std::string& file) {
+    try {
+        return ReadSettingByte(key, defaultValue, file);
+    } catch (const TBadSettingException& e) {
+        QMessageBox box(QMessageBox::Warning, ApplicationTitle(),
+                        QString::fromStdString(BadSettingQuestion(e.Setting)),
+                        QMessageBox::Ok | QMessageBox::Abort);
+        // The value and the path are shown as they are, never read as markup.
+        box.setTextFormat(Qt::PlainText);
+        box.button(QMessageBox::Ok)->setText(QStringLiteral("Start with default"));
+        box.button(QMessageBox::Abort)->setText(QStringLiteral("Quit"));
+        box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Abort);
+        if (box.exec() != QMessageBox::Ok) {
+            throw TStartupDeclined{};
+        }
+        RestoreSettingDefault(e.Setting);
+        return SettingByte(defaultValue);
+    }
 }
 
 } // namespace
@@ -259,6 +288,8 @@ void TFormDrelk::FormCreate() {
         tmrTick->start();
         CheckCapsLock();
         CreateDone = true;
+    } catch (const TStartupDeclined&) {
+        StartupFailed = true;
     } catch (const std::exception& e) {
         StartupFailed = true;
         QString message = QString::fromUtf8(e.what());
@@ -330,9 +361,9 @@ void TFormDrelk::LoadSettings() {
     const std::string file = SettingsFileName();
     BoardView->PlayerName[1] = Utf16Of(IniReadString(kSection, "PlayerName 1", "Player 1", file));
     BoardView->PlayerName[2] = Utf16Of(IniReadString(kSection, "PlayerName 2", "Player 2", file));
-    uint8_t levels[2] = {SettingByte(IniReadString(kSection, "Autolevel 1", "0", file)),
-                         SettingByte(IniReadString(kSection, "Autolevel 2", "1", file))};
-    MaxPly = SettingByte(IniReadString(kSection, "MaxPly", "6", file));
+    uint8_t levels[2] = {AskedSettingByte("Autolevel 1", "0", file),
+                         AskedSettingByte("Autolevel 2", "1", file)};
+    MaxPly = AskedSettingByte("MaxPly", "6", file);
     if (MaxPly > 10) {
         MaxPly = 10;
     }

@@ -16,6 +16,7 @@
 #include "platform/display_services.h"
 #include "px8/px8_library.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
@@ -255,37 +256,88 @@ private slots:
         QCOMPARE(int(form.State().Level[2]), want2);
     }
 
-    void settingThatIsNoNumberFailsTheStartUp_data() {
+    // A value that is no number is put to the player, naming the key, the value and the file:
+    // starting with the key's default rewrites that one line; quitting ends the start-up and
+    // leaves the file alone. Either way there is no second message.
+    void settingThatIsNoNumberOffersItsDefault_data() {
         QTest::addColumn<QByteArray>("key");
-        QTest::newRow("MaxPly") << QByteArray("MaxPly");
-        QTest::newRow("Autolevel 1") << QByteArray("Autolevel 1");
-        QTest::newRow("Autolevel 2") << QByteArray("Autolevel 2");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QByteArray>("defaultValue");
+        QTest::addColumn<bool>("useDefault");
+        QTest::newRow("MaxPly, default")
+            << QByteArray("MaxPly") << QByteArray("lots") << QByteArray("6") << true;
+        QTest::newRow("Autolevel 1, default")
+            << QByteArray("Autolevel 1") << QByteArray("one") << QByteArray("0") << true;
+        QTest::newRow("Autolevel 2, default")
+            << QByteArray("Autolevel 2") << QByteArray("three") << QByteArray("1") << true;
+        QTest::newRow("markup in the value, default")
+            << QByteArray("Autolevel 2") << QByteArray("<b>2</b>") << QByteArray("1") << true;
+        QTest::newRow("MaxPly, quit")
+            << QByteArray("MaxPly") << QByteArray("lots") << QByteArray("6") << false;
+        QTest::newRow("Autolevel 2, quit")
+            << QByteArray("Autolevel 2") << QByteArray("three") << QByteArray("1") << false;
     }
 
-    void settingThatIsNoNumberFailsTheStartUp() {
+    void settingThatIsNoNumberOffersItsDefault() {
         QFETCH(QByteArray, key);
-        const QByteArray settings = "[Options]\nSound On=1\n" + key + "=lots\nShowSplash=0\n";
-        QString message;
-        TModalDriver driver;
-        driver.When<QMessageBox>([&](QMessageBox* box) {
-            message = box->text();
-            box->button(QMessageBox::Ok)->click();
+        QFETCH(QByteArray, value);
+        QFETCH(QByteArray, defaultValue);
+        QFETCH(bool, useDefault);
+        // Other keys, a comment, a second section and the file's own line breaks must survive.
+        const QByteArray before = "; kept as it is\r\n[Options]\r\nSound On=0\r\n"
+                                  "PlayerName 2=Bo\r\nShowSplash=0\r\n";
+        const QByteArray after = "PlayerName 1=Anna\r\n\r\n[Other]\r\nMaxPly=x\r\n";
+        const QByteArray bad = key + " = " + value + "\r\n";
+        QByteArray settings = before + bad + after;
+        QStringList shown;
+        QList<Qt::TextFormat> formats;
+        QTimer answerer;
+        answerer.setInterval(10);
+        connect(&answerer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown << box->text();
+                formats << box->textFormat();
+                QAbstractButton* answer = box->button(
+                    useDefault && shown.size() == 1 ? QMessageBox::Ok : QMessageBox::Abort);
+                if (answer != nullptr) {
+                    answer->click();
+                } else {
+                    box->close();
+                }
+            }
         });
+        answerer.start();
         TFormDrelk& form = MakeForm(settings);
-        QVERIFY(driver.Acted);
-        QVERIFY(StartupFailed);
-        QVERIFY(!form.Created());
-        QCOMPARE(message, QStringLiteral("Drelk encountered a problem on start-up: \"lots\" is "
-                                         "not a valid integer value"));
-        // The About box is made even so, having read its switch, and nothing is shown.
-        ShowMainWindow(form);
-        QVERIFY(DlgAbout != nullptr);
-        QVERIFY(!DlgAbout->chkShowScreen->isChecked());
-        QVERIFY(!form.isVisible());
-        QVERIFY(!DlgAbout->isVisible());
-        // Half-read settings are not written back over the file.
-        Form.reset();
-        QCOMPARE(ReadFile(Folder->SettingsFile()), settings);
+        QTest::qWait(200);
+        answerer.stop();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(formats[0], Qt::PlainText);
+        const QString path = Folder->SettingsFile();
+        QCOMPARE(shown[0],
+                 QStringLiteral("The setting \"%1\" in the file %2 holds \"%3\", which is not a "
+                                "whole number.\n\nStart with its default value, %4? Only that "
+                                "line of the file is rewritten, to \"%1=%4\". Quit leaves the "
+                                "file as it is.")
+                     .arg(QString::fromLatin1(key), path, QString::fromLatin1(value),
+                          QString::fromLatin1(defaultValue)));
+        if (useDefault) {
+            QVERIFY(form.Created());
+            QVERIFY(!StartupFailed);
+            const int wanted = defaultValue.toInt();
+            if (key == "MaxPly") {
+                QCOMPARE(int(MaxPly), wanted);
+            } else {
+                QCOMPARE(int(form.State().Level[key == "Autolevel 1" ? 1 : 2]), wanted);
+            }
+            QCOMPARE(ReadFile(path), before + key + "=" + defaultValue + "\r\n" + after);
+        } else {
+            QVERIFY(StartupFailed);
+            QVERIFY(!form.Created());
+            QCOMPARE(ReadFile(path), settings);
+            // Half-read settings are not written back over the file.
+            Form.reset();
+            QCOMPARE(ReadFile(path), settings);
+        }
     }
 
     void damagedImageIsOneMessageNamingTheImageAndTheFile_data() {
