@@ -47,6 +47,8 @@ bool StartupFailed = false;
 namespace {
 
 constexpr char kSection[] = "Options";
+constexpr char kResetQuestion[] =
+    "Set both scores back to 0? The scores of the games played so far are lost.";
 
 QString SoundHintWord(bool on) {
     return on ? QStringLiteral("on") : QStringLiteral("off");
@@ -572,6 +574,17 @@ void TFormDrelk::cmdAboutClick() {
 }
 
 void TFormDrelk::cmdResetClick() {
+    // The button sits right under About: a stray click must not wipe out a series.
+    if (Game->Score[1] != 0 || Game->Score[2] != 0) {
+        QMessageBox box(QMessageBox::Question, ApplicationTitle(),
+                        QString::fromLatin1(kResetQuestion), QMessageBox::Yes | QMessageBox::No,
+                        this);
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+        if (box.exec() != QMessageBox::Yes) {
+            return;
+        }
+    }
     ResetScores(*Game);
     BoardView->DrawScorePanel(*BoardView->BoardSurface());
 }

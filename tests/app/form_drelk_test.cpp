@@ -737,7 +737,10 @@ private slots:
         state.Level[2] = 0;
         CommitMove(state, state.TargetDistance);
         const TGameState before = state;
+        TModalDriver driver;
+        driver.When<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
         QTest::mouseClick(form.cmdReset, Qt::LeftButton, {}, QPoint(20, 10));
+        QVERIFY(driver.Acted);
         form.View()->RefreshBoard();
         QCOMPARE(state.Score[1], 0);
         QCOMPARE(state.Score[2], 0);
@@ -746,6 +749,60 @@ private slots:
         QCOMPARE(state.Pos[1], before.Pos[1]);
         QCOMPARE(state.Pos[2], before.Pos[2]);
         QCOMPARE(state.ScriptLen, before.ScriptLen);
+    }
+
+    // While either score is not zero, Reset asks first and No is the default answer.
+    void resetAsksWhileAScoreIsNotZero_data() {
+        QTest::addColumn<int>("score1");
+        QTest::addColumn<int>("score2");
+        QTest::addColumn<QString>("answer"); // "yes", "no", "enter", "escape"; "" for no question
+        QTest::addColumn<bool>("cleared");
+        QTest::newRow("both zero: no question") << 0 << 0 << QString() << true;
+        QTest::newRow("player 1 scored, yes") << 5 << 0 << QStringLiteral("yes") << true;
+        QTest::newRow("player 2 scored, no") << 0 << 7 << QStringLiteral("no") << false;
+        QTest::newRow("Enter takes the default, no")
+            << 1234 << 77 << QStringLiteral("enter") << false;
+        QTest::newRow("Escape is no") << 1 << 1 << QStringLiteral("escape") << false;
+    }
+
+    void resetAsksWhileAScoreIsNotZero() {
+        QFETCH(int, score1);
+        QFETCH(int, score2);
+        QFETCH(QString, answer);
+        QFETCH(bool, cleared);
+        TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\n");
+        TGameState& state = form.State();
+        state.Score[1] = static_cast<uint16_t>(score1);
+        state.Score[2] = static_cast<uint16_t>(score2);
+        QString text;
+        bool noIsDefault = false;
+        TModalDriver driver;
+        driver.When<QMessageBox>(
+            [&](QMessageBox* box) {
+                text = box->text();
+                noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+                if (answer == QStringLiteral("yes")) {
+                    box->button(QMessageBox::Yes)->click();
+                } else if (answer == QStringLiteral("no")) {
+                    box->button(QMessageBox::No)->click();
+                } else {
+                    QTest::keyClick(box, answer == QStringLiteral("enter") ? Qt::Key_Return
+                                                                           : Qt::Key_Escape);
+                }
+            },
+            answer.isEmpty() ? 300 : 10000);
+        QTest::mouseClick(form.cmdReset, Qt::LeftButton, {}, QPoint(20, 10));
+        if (answer.isEmpty()) {
+            QTest::qWait(400);
+            QVERIFY(!driver.Acted);
+        } else {
+            QVERIFY2(driver.Acted, qPrintable(driver.Failure));
+            QVERIFY(noIsDefault);
+            QCOMPARE(text, QStringLiteral("Set both scores back to 0? The scores of the games "
+                                          "played so far are lost."));
+        }
+        QCOMPARE(state.Score[1], cleared ? 0 : score1);
+        QCOMPARE(state.Score[2], cleared ? 0 : score2);
     }
 
     void onlyWrittenRectanglesAreRepainted() {
@@ -761,7 +818,10 @@ private slots:
         form.State().Score[2] = 5;
         form.View()->DrawScorePanel(*form.View()->BoardSurface());
         QTRY_VERIFY(form.PendingRepaint().isEmpty());
+        TModalDriver driver;
+        driver.When<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
         form.cmdResetClick();
+        QVERIFY(driver.Acted);
         const QRect pending = form.PendingRepaint();
         QVERIFY(!pending.isEmpty());
         QVERIFY(QRect(218, 40, 225, 56).contains(pending));
