@@ -47,6 +47,8 @@ bool StartupFailed = false;
 namespace {
 
 constexpr char kSection[] = "Options";
+// Every square of the board is this many pixels high; the rows follow each other without a gap.
+constexpr int kSquareHeight = 41;
 constexpr char kResetQuestion[] =
     "Set both scores back to 0? The scores of the games played so far are lost.";
 
@@ -608,9 +610,11 @@ bool TFormDrelk::InTargetCell(int target, QPoint point) const {
     if (IsNoSquare(square)) {
         return false;
     }
-    const TPoint origin = PieceOrigin(square);
-    return point.x() >= origin.X && point.x() <= origin.X + 34 && point.y() >= origin.Y &&
-           point.y() <= origin.Y + 34;
+    // The whole square takes the click, not only the piece's 35 x 35 within it: the squares
+    // tile the board, so a point is in one target's square at most.
+    const TPoint origin = SquareOrigin(square.X, square.Y);
+    return point.x() >= origin.X && point.x() < origin.X + SquareWidth(square.X) &&
+           point.y() >= origin.Y && point.y() < origin.Y + kSquareHeight;
 }
 
 static bool InTitle(QPoint point) {

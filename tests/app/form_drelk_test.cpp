@@ -89,6 +89,24 @@ QImage PanelOf(const TFormDrelk& form) {
     return form.DeviceImage().copy(218, 40, 225, 56);
 }
 
+// The square of the board that a target marks, in the paint box's pixels.
+QRect SquareArea(TPoint square) {
+    const TPoint origin = SquareOrigin(square.X, square.Y);
+    return QRect(origin.X, origin.Y, SquareWidth(square.X), 41);
+}
+
+// The pixel just outside a square, on a side where the other square is not.
+QPoint Outside(const QRect& square, const QRect& other) {
+    for (const QPoint p :
+         {QPoint(square.right() + 1, square.top()), QPoint(square.left() - 1, square.top()),
+          QPoint(square.left(), square.bottom() + 1), QPoint(square.left(), square.top() - 1)}) {
+        if (!other.contains(p)) {
+            return p;
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 class FormDrelkTest : public QObject {
@@ -411,25 +429,26 @@ private slots:
                               .arg(file));
     }
 
-    void pressInTargetCellCommitsItsDistance_data() {
+    // The whole square of a target takes the click: its four corners do, the pixel just
+    // outside it (on a side away from the other target) does not.
+    void pressInTargetSquareCommitsItsDistance_data() {
         QTest::addColumn<int>("target");
-        QTest::addColumn<int>("dx");
-        QTest::addColumn<int>("dy");
+        QTest::addColumn<QString>("where");
         QTest::addColumn<Qt::MouseButton>("button");
         QTest::addColumn<bool>("commits");
-        QTest::newRow("1 top-left, left") << 1 << 0 << 0 << Qt::LeftButton << true;
-        QTest::newRow("1 bottom-right, right") << 1 << 34 << 34 << Qt::RightButton << true;
-        QTest::newRow("2 top-left, middle") << 2 << 0 << 0 << Qt::MiddleButton << true;
-        QTest::newRow("2 bottom-right, right") << 2 << 34 << 34 << Qt::RightButton << true;
-        QTest::newRow("2 beyond the right edge") << 2 << 35 << 10 << Qt::LeftButton << false;
-        QTest::newRow("1 beyond the bottom edge") << 1 << 10 << 35 << Qt::LeftButton << false;
-        QTest::newRow("1 left of the cell") << 1 << -1 << 10 << Qt::LeftButton << false;
+        QTest::newRow("1 top-left, left") << 1 << "top-left" << Qt::LeftButton << true;
+        QTest::newRow("1 bottom-right, right") << 1 << "bottom-right" << Qt::RightButton << true;
+        QTest::newRow("1 top-right") << 1 << "top-right" << Qt::LeftButton << true;
+        QTest::newRow("2 top-left, middle") << 2 << "top-left" << Qt::MiddleButton << true;
+        QTest::newRow("2 bottom-left") << 2 << "bottom-left" << Qt::LeftButton << true;
+        QTest::newRow("2 bottom-right, right") << 2 << "bottom-right" << Qt::RightButton << true;
+        QTest::newRow("1 outside") << 1 << "outside" << Qt::LeftButton << false;
+        QTest::newRow("2 outside") << 2 << "outside" << Qt::LeftButton << false;
     }
 
-    void pressInTargetCellCommitsItsDistance() {
+    void pressInTargetSquareCommitsItsDistance() {
         QFETCH(int, target);
-        QFETCH(int, dx);
-        QFETCH(int, dy);
+        QFETCH(QString, where);
         QFETCH(Qt::MouseButton, button);
         QFETCH(bool, commits);
         TFormDrelk& form = MakeForm("[Options]\nAutolevel 1=0\nAutolevel 2=0\nShowSplash=0\n");
@@ -439,8 +458,24 @@ private slots:
         QVERIFY(state.Target[2].X != 0);
         const int mover = state.SideToMove;
         const int distance = state.TargetDistance + target - 1;
-        const TPoint origin = PieceOrigin(state.Target[target]);
-        QTest::mousePress(form.pbxDrelk, button, {}, QPoint(origin.X + dx, origin.Y + dy));
+        const QRect square = SquareArea(state.Target[target]);
+        const QRect other = SquareArea(state.Target[3 - target]);
+        QCOMPARE(square.height(), 41);
+        QCOMPARE(square.width(),
+                 state.Target[target].X == 1 || state.Target[target].X == 8 ? 44 : 47);
+        QPoint p;
+        if (where == "top-left") {
+            p = square.topLeft();
+        } else if (where == "top-right") {
+            p = square.topRight();
+        } else if (where == "bottom-left") {
+            p = square.bottomLeft();
+        } else if (where == "bottom-right") {
+            p = square.bottomRight();
+        } else {
+            p = Outside(square, other);
+        }
+        QTest::mousePress(form.pbxDrelk, button, {}, p);
         if (commits) {
             QCOMPARE(Moves.size(), size_t(1));
             QCOMPARE(Moves[0].Mover, mover);
@@ -535,6 +570,10 @@ private slots:
         QTest::newRow("first target") << "target 1" << false << true;
         QTest::newRow("second target") << "target 2" << false << true;
         QTest::newRow("second target alone") << "target 2" << true << false;
+        QTest::newRow("first target beside its piece")
+            << "target 1 beside its piece" << false << true;
+        QTest::newRow("second target above its piece")
+            << "target 2 above its piece" << false << true;
         QTest::newRow("beside the second target") << "beside target 2" << false << false;
     }
 
@@ -547,20 +586,17 @@ private slots:
         TGameState& state = form.State();
         const TPoint t1 = PieceOrigin(state.Target[1]);
         const TPoint t2 = PieceOrigin(state.Target[2]);
-        // Just outside the second target's cell, on a side where the first one is not.
-        QPoint beside;
-        for (const QPoint p : {QPoint(t2.X + 35, t2.Y), QPoint(t2.X - 1, t2.Y),
-                               QPoint(t2.X, t2.Y + 35), QPoint(t2.X, t2.Y - 1)}) {
-            if (p.x() < t1.X || p.x() > t1.X + 34 || p.y() < t1.Y || p.y() > t1.Y + 34) {
-                beside = p;
-                break;
-            }
-        }
-        const QMap<QString, QPoint> points = {{"title", QPoint(20, 10)},
-                                              {"right of title", QPoint(215, 40)},
-                                              {"target 1", QPoint(t1.X + 34, t1.Y + 34)},
-                                              {"target 2", QPoint(t2.X, t2.Y)},
-                                              {"beside target 2", beside}};
+        const QRect square1 = SquareArea(state.Target[1]);
+        const QRect square2 = SquareArea(state.Target[2]);
+        // The cursor follows the whole square, not only the piece's cell in it.
+        const QMap<QString, QPoint> points = {
+            {"title", QPoint(20, 10)},
+            {"right of title", QPoint(215, 40)},
+            {"target 1", square1.bottomRight()},
+            {"target 1 beside its piece", QPoint(t1.X + 35, t1.Y + 36)},
+            {"target 2", square2.topLeft()},
+            {"target 2 above its piece", QPoint(t2.X, t2.Y - 1)},
+            {"beside target 2", Outside(square2, square1)}};
         if (clearTarget1) {
             state.Target[1] = {0, 0};
         }
