@@ -352,6 +352,12 @@ private slots:
             QVERIFY(StartupFailed);
             QVERIFY(!form.Created());
             QCOMPARE(ReadFile(path), settings);
+            // The About box is made even so, having read its switch, and nothing is shown.
+            ShowMainWindow(form);
+            QVERIFY(DlgAbout != nullptr);
+            QVERIFY(!DlgAbout->chkShowScreen->isChecked());
+            QVERIFY(!form.isVisible());
+            QVERIFY(!DlgAbout->isVisible());
             // Half-read settings are not written back over the file.
             Form.reset();
             QCOMPARE(ReadFile(path), settings);
