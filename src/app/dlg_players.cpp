@@ -7,12 +7,16 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionSlider>
 
 #include <algorithm>
 #include <memory>
@@ -33,6 +37,85 @@ QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& cap
     }
     return button;
 }
+
+// The style of the level bars: the thumb is only as long as the bar's range asks for, down to
+// a few pixels, where the usual minimum would fill the 57-pixel bar's whole track and hide the
+// level it is set to.
+class TLevelBarStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        if (metric == PM_ScrollBarSliderMin) {
+            return kLevelThumbLength;
+        }
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+    static constexpr int kLevelThumbLength = 7;
+};
+
+// A level scroll bar with a notch under the thumb's place for every level, so the level it is
+// set to reads at a glance beside its number. Keys and mouse work as on any scroll bar.
+class TLevelBar : public QScrollBar {
+public:
+    explicit TLevelBar(QWidget* parent) : QScrollBar(Qt::Horizontal, parent) {
+        auto* levelStyle = new TLevelBarStyle;
+        levelStyle->setParent(this);
+        setStyle(levelStyle);
+        // In the tab order between its check box and the next name, so the keys can set it.
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    // The arrow keys step the level, Page Up and Page Down too, Home and End go to either end.
+    void keyPressEvent(QKeyEvent* event) override {
+        switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Down:
+        case Qt::Key_PageDown:
+            triggerAction(SliderSingleStepSub);
+            break;
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_PageUp:
+            triggerAction(SliderSingleStepAdd);
+            break;
+        case Qt::Key_Home:
+            triggerAction(SliderToMinimum);
+            break;
+        case Qt::Key_End:
+            triggerAction(SliderToMaximum);
+            break;
+        default:
+            QScrollBar::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+    }
+
+    void paintEvent(QPaintEvent* event) override {
+        QScrollBar::paintEvent(event);
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QRect groove = style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                     QStyle::SC_ScrollBarGroove, this);
+        const QRect thumb = style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                    QStyle::SC_ScrollBarSlider, this);
+        QPainter painter(this);
+        // The track left of the thumb filled, so how far up the levels it is shows as a length.
+        const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
+        painter.fillRect(QRect(groove.left(), groove.top() + 2, thumb.left() - groove.left(),
+                               groove.height() - 4),
+                         palette().color(group, QPalette::Highlight));
+        painter.setPen(palette().color(group, QPalette::WindowText));
+        for (int level = minimum(); level <= maximum(); ++level) {
+            const int x = groove.left() + thumb.width() / 2 +
+                          QStyle::sliderPositionFromValue(minimum(), maximum(), level,
+                                                          groove.width() - thumb.width());
+            painter.drawLine(x, groove.bottom() - 2, x, groove.bottom());
+        }
+    }
+};
 
 } // namespace
 
@@ -127,7 +210,7 @@ void TDlgPlayers::MakePlayerGroup(int top, const QString& caption, QGroupBox*& g
     automatic->resize(std::min(std::max(113, automatic->sizeHint().width()), 308 - 184 - 1), 17);
     levelCaption = new QLabel(QStringLiteral("Level"), group);
     levelCaption->setGeometry(308, 28, 26, 13);
-    level = new QScrollBar(Qt::Horizontal, group);
+    level = new TLevelBar(group);
     level->setGeometry(343, 26, 57, 17);
     level->setRange(kLowestLevel, kDefaultHighestLevel);
     level->setSingleStep(1);

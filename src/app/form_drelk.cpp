@@ -24,6 +24,7 @@
 #include "px8/px8_font.h"
 #include "px8/px8_library.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -57,6 +58,10 @@ constexpr char kLeftKey[] = "Window Left";
 constexpr char kTopKey[] = "Window Top";
 // What title bars and borders usually add, for sizing a window that is not yet on the screen.
 const QSize kUsualFrame(16, 48);
+// Every square of the board is this many pixels high; the rows follow each other without a gap.
+constexpr int kSquareHeight = 41;
+constexpr char kResetQuestion[] =
+    "Set both scores back to 0? The scores of the games played so far are lost.";
 
 QString SoundHintWord(bool on) {
     return on ? QStringLiteral("on") : QStringLiteral("off");
@@ -68,6 +73,34 @@ std::string Utf8Of(const std::u16string& text) {
 
 std::u16string Utf16Of(const std::string& text) {
     return QString::fromStdString(text).toStdU16String();
+}
+
+// The player chose to quit rather than start with a setting's default: the start-up ends
+// without a second message.
+struct TStartupDeclined {};
+
+// A number of the settings file; one that is no integer is put to the player, who may start
+// with the key's default (its line of the file rewritten) or quit.
+uint8_t AskedSettingByte(const std::string& key, const std::string& defaultValue,
+                         const std::string& file) {
+    try {
+        return ReadSettingByte(key, defaultValue, file);
+    } catch (const TBadSettingException& e) {
+        QMessageBox box(QMessageBox::Warning, ApplicationTitle(),
+                        QString::fromStdString(BadSettingQuestion(e.Setting)),
+                        QMessageBox::Ok | QMessageBox::Abort);
+        // The value and the path are shown as they are, never read as markup.
+        box.setTextFormat(Qt::PlainText);
+        box.button(QMessageBox::Ok)->setText(QStringLiteral("Start with default"));
+        box.button(QMessageBox::Abort)->setText(QStringLiteral("Quit"));
+        box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Abort);
+        if (box.exec() != QMessageBox::Ok) {
+            throw TStartupDeclined{};
+        }
+        RestoreSettingDefault(e.Setting);
+        return SettingByte(defaultValue);
+    }
 }
 
 } // namespace
@@ -301,6 +334,8 @@ void TFormDrelk::FormCreate() {
         tmrTick->start();
         CheckCapsLock();
         CreateDone = true;
+    } catch (const TStartupDeclined&) {
+        StartupFailed = true;
     } catch (const std::exception& e) {
         StartupFailed = true;
         QString message = QString::fromUtf8(e.what());
@@ -372,9 +407,9 @@ void TFormDrelk::LoadSettings() {
     const std::string file = SettingsFileName();
     BoardView->PlayerName[1] = Utf16Of(IniReadString(kSection, "PlayerName 1", "Player 1", file));
     BoardView->PlayerName[2] = Utf16Of(IniReadString(kSection, "PlayerName 2", "Player 2", file));
-    uint8_t levels[2] = {SettingByte(IniReadString(kSection, "Autolevel 1", "0", file)),
-                         SettingByte(IniReadString(kSection, "Autolevel 2", "1", file))};
-    MaxPly = SettingByte(IniReadString(kSection, "MaxPly", "6", file));
+    uint8_t levels[2] = {AskedSettingByte("Autolevel 1", "0", file),
+                         AskedSettingByte("Autolevel 2", "1", file)};
+    MaxPly = AskedSettingByte("MaxPly", "6", file);
     if (MaxPly > 10) {
         MaxPly = 10;
     }
@@ -606,6 +641,17 @@ void TFormDrelk::cmdAboutClick() {
 }
 
 void TFormDrelk::cmdResetClick() {
+    // The button sits right under About: a stray click must not wipe out a series.
+    if (Game->Score[1] != 0 || Game->Score[2] != 0) {
+        QMessageBox box(QMessageBox::Question, ApplicationTitle(),
+                        QString::fromLatin1(kResetQuestion), QMessageBox::Yes | QMessageBox::No,
+                        this);
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+        if (box.exec() != QMessageBox::Yes) {
+            return;
+        }
+    }
     ResetScores(*Game);
     BoardView->DrawScorePanel(*BoardView->BoardSurface());
 }
@@ -629,9 +675,11 @@ bool TFormDrelk::InTargetCell(int target, QPoint point) const {
     if (IsNoSquare(square)) {
         return false;
     }
-    const TPoint origin = PieceOrigin(square);
-    return point.x() >= origin.X && point.x() <= origin.X + 34 && point.y() >= origin.Y &&
-           point.y() <= origin.Y + 34;
+    // The whole square takes the click, not only the piece's 35 x 35 within it: the squares
+    // tile the board, so a point is in one target's square at most.
+    const TPoint origin = SquareOrigin(square.X, square.Y);
+    return point.x() >= origin.X && point.x() < origin.X + SquareWidth(square.X) &&
+           point.y() >= origin.Y && point.y() < origin.Y + kSquareHeight;
 }
 
 static bool InTitle(QPoint point) {

@@ -261,6 +261,22 @@ TLineEnd FindBreak(std::u16string_view line, const TArea& a, TPX8Font*& font,
 
 } // namespace
 
+std::u16string LiteralText(std::u16string_view plain) {
+    std::u16string coded;
+    coded.reserve(plain.size() + plain.size() / 4);
+    for (char16_t unit : plain) {
+        if (unit < 32 || (unit >= 127 && unit < 160)) {
+            coded += u'?';
+            continue;
+        }
+        if (unit == u'\\' || unit == u'`') {
+            coded += u'\\';
+        }
+        coded += unit;
+    }
+    return coded;
+}
+
 std::u16string_view LayoutText(std::u16string_view text) {
     const std::size_t end = text.find(u'\0');
     if (end != std::u16string_view::npos) {

@@ -70,3 +70,10 @@ private:
 // The part of a text the layout reads: up to the first NUL, without a backslash that would
 // start an inline code at the very end.
 std::u16string_view LayoutText(std::u16string_view text);
+
+// A plain text (a player's name) written in the block's code so that the layout draws every
+// character as itself: a backslash or a backquote is preceded by a backslash, so neither
+// starts a code (this assumes no style is named by a backquote). Control characters (codes
+// 0-31, 127-159) have no picture and would break lines, move the pen or end the text; each
+// shows as '?', the mark the font gives every character it cannot draw.
+std::u16string LiteralText(std::u16string_view plain);

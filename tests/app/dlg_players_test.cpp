@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QtTest>
 
 #include <string>
@@ -53,6 +55,8 @@ private slots:
     void cancelChangesNothing();
     void capZeroShowsTheErrorAndChangesNothing();
     void okHasTheFocusAndEveryCaptionFits();
+    void levelBarShowsItsPositionAndKeepsKeysAndMouse_data();
+    void levelBarShowsItsPositionAndKeepsKeysAndMouse();
 };
 
 void TestDlgPlayers::okRule_data() {
@@ -321,6 +325,79 @@ void TestDlgPlayers::okHasTheFocusAndEveryCaptionFits() {
     QVERIFY(d.lblLevNum1->fontMetrics().horizontalAdvance("10") <= d.lblLevNum1->width());
     // The group box caption stays clear of the controls inside it.
     QVERIFY(d.gbxPlayer1->contentsRect().top() <= d.txtPlayer1->y());
+}
+
+void TestDlgPlayers::levelBarShowsItsPositionAndKeepsKeysAndMouse_data() {
+    QTest::addColumn<int>("cap");
+    QTest::newRow("the usual cap") << 6;
+    QTest::newRow("the highest cap") << 10;
+    QTest::newRow("a cap of 2") << 2;
+}
+
+// Every level puts the thumb in a place of its own, a few pixels from the next, and the bar
+// looks different at each; the number beside it follows. Keys and clicks move it as before.
+void TestDlgPlayers::levelBarShowsItsPositionAndKeepsKeysAndMouse() {
+    QFETCH(int, cap);
+    TDlgPlayers d;
+    d.SetMaxLevel(static_cast<uint8_t>(cap));
+    d.chkAuto1->setChecked(true);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QScrollBar* bar = d.scrLevel1;
+    QCOMPARE(bar->size(), QSize(57, 17));
+    const auto thumb = [bar] {
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = Qt::Horizontal;
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = bar->sliderPosition();
+        option.sliderValue = bar->value();
+        option.singleStep = bar->singleStep();
+        option.pageStep = bar->pageStep();
+        option.upsideDown = false;
+        option.state |= QStyle::State_Horizontal;
+        return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                            QStyle::SC_ScrollBarSlider, bar);
+    };
+    QList<QImage> looks;
+    int lastLeft = -1000;
+    for (int level = 1; level <= cap; ++level) {
+        bar->setValue(level);
+        QCOMPARE(d.lblLevNum1->text(), QString::number(level));
+        const QRect t = thumb();
+        QVERIFY2(t.left() >= lastLeft + 2, qPrintable(QStringLiteral("level %1").arg(level)));
+        lastLeft = t.left();
+        const QImage look = bar->grab().toImage();
+        QVERIFY2(!looks.contains(look), qPrintable(QStringLiteral("level %1").arg(level)));
+        looks << look;
+    }
+
+    // Tab reaches the bar from the check box before it, and the arrow keys move it.
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    bar->setValue(1);
+    d.chkAuto1->setFocus();
+    QTest::keyClick(d.chkAuto1, Qt::Key_Tab);
+    QVERIFY(bar->hasFocus());
+    QTest::keyClick(bar, Qt::Key_Right);
+    QCOMPARE(bar->value(), 2);
+    QTest::keyClick(bar, Qt::Key_End);
+    QCOMPARE(bar->value(), cap);
+    QTest::keyClick(bar, Qt::Key_Left);
+    QCOMPARE(bar->value(), cap - 1);
+    QTest::keyClick(bar, Qt::Key_Home);
+    QCOMPARE(bar->value(), 1);
+    // The arrows at either end, then the track beyond the thumb.
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 4, bar->height() / 2));
+    QCOMPARE(bar->value(), 2);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(4, bar->height() / 2));
+    QCOMPARE(bar->value(), 1);
+    if (cap > 2) {
+        const QRect t = thumb();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(t.right() + 3, bar->height() / 2));
+        QCOMPARE(bar->value(), 2);
+    }
 }
 
 QTEST_MAIN(TestDlgPlayers)

@@ -16,6 +16,7 @@
 #include "platform/display_services.h"
 #include "px8/px8_library.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
@@ -87,6 +88,24 @@ QByteArray ReadFile(const QString& file) {
 
 QImage PanelOf(const TFormDrelk& form) {
     return form.DeviceImage().copy(218, 40, 225, 56);
+}
+
+// The square of the board that a target marks, in the paint box's pixels.
+QRect SquareArea(TPoint square) {
+    const TPoint origin = SquareOrigin(square.X, square.Y);
+    return QRect(origin.X, origin.Y, SquareWidth(square.X), 41);
+}
+
+// The pixel just outside a square, on a side where the other square is not.
+QPoint Outside(const QRect& square, const QRect& other) {
+    for (const QPoint p :
+         {QPoint(square.right() + 1, square.top()), QPoint(square.left() - 1, square.top()),
+          QPoint(square.left(), square.bottom() + 1), QPoint(square.left(), square.top() - 1)}) {
+        if (!other.contains(p)) {
+            return p;
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -256,37 +275,94 @@ private slots:
         QCOMPARE(int(form.State().Level[2]), want2);
     }
 
-    void settingThatIsNoNumberFailsTheStartUp_data() {
+    // A value that is no number is put to the player, naming the key, the value and the file:
+    // starting with the key's default rewrites that one line; quitting ends the start-up and
+    // leaves the file alone. Either way there is no second message.
+    void settingThatIsNoNumberOffersItsDefault_data() {
         QTest::addColumn<QByteArray>("key");
-        QTest::newRow("MaxPly") << QByteArray("MaxPly");
-        QTest::newRow("Autolevel 1") << QByteArray("Autolevel 1");
-        QTest::newRow("Autolevel 2") << QByteArray("Autolevel 2");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QByteArray>("defaultValue");
+        QTest::addColumn<bool>("useDefault");
+        QTest::newRow("MaxPly, default")
+            << QByteArray("MaxPly") << QByteArray("lots") << QByteArray("6") << true;
+        QTest::newRow("Autolevel 1, default")
+            << QByteArray("Autolevel 1") << QByteArray("one") << QByteArray("0") << true;
+        QTest::newRow("Autolevel 2, default")
+            << QByteArray("Autolevel 2") << QByteArray("three") << QByteArray("1") << true;
+        QTest::newRow("markup in the value, default")
+            << QByteArray("Autolevel 2") << QByteArray("<b>2</b>") << QByteArray("1") << true;
+        QTest::newRow("MaxPly, quit")
+            << QByteArray("MaxPly") << QByteArray("lots") << QByteArray("6") << false;
+        QTest::newRow("Autolevel 2, quit")
+            << QByteArray("Autolevel 2") << QByteArray("three") << QByteArray("1") << false;
     }
 
-    void settingThatIsNoNumberFailsTheStartUp() {
+    void settingThatIsNoNumberOffersItsDefault() {
         QFETCH(QByteArray, key);
-        const QByteArray settings = "[Options]\nSound On=1\n" + key + "=lots\nShowSplash=0\n";
-        QString message;
-        TModalDriver driver;
-        driver.When<QMessageBox>([&](QMessageBox* box) {
-            message = box->text();
-            box->button(QMessageBox::Ok)->click();
+        QFETCH(QByteArray, value);
+        QFETCH(QByteArray, defaultValue);
+        QFETCH(bool, useDefault);
+        // Other keys, a comment, a second section and the file's own line breaks must survive.
+        const QByteArray before = "; kept as it is\r\n[Options]\r\nSound On=0\r\n"
+                                  "PlayerName 2=Bo\r\nShowSplash=0\r\n";
+        const QByteArray after = "PlayerName 1=Anna\r\n\r\n[Other]\r\nMaxPly=x\r\n";
+        const QByteArray bad = key + " = " + value + "\r\n";
+        QByteArray settings = before + bad + after;
+        QStringList shown;
+        QList<Qt::TextFormat> formats;
+        QTimer answerer;
+        answerer.setInterval(10);
+        connect(&answerer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown << box->text();
+                formats << box->textFormat();
+                QAbstractButton* answer = box->button(
+                    useDefault && shown.size() == 1 ? QMessageBox::Ok : QMessageBox::Abort);
+                if (answer != nullptr) {
+                    answer->click();
+                } else {
+                    box->close();
+                }
+            }
         });
+        answerer.start();
         TFormDrelk& form = MakeForm(settings);
-        QVERIFY(driver.Acted);
-        QVERIFY(StartupFailed);
-        QVERIFY(!form.Created());
-        QCOMPARE(message, QStringLiteral("Drelk encountered a problem on start-up: \"lots\" is "
-                                         "not a valid integer value"));
-        // The About box is made even so, having read its switch, and nothing is shown.
-        ShowMainWindow(form);
-        QVERIFY(DlgAbout != nullptr);
-        QVERIFY(!DlgAbout->chkShowScreen->isChecked());
-        QVERIFY(!form.isVisible());
-        QVERIFY(!DlgAbout->isVisible());
-        // Half-read settings are not written back over the file.
-        Form.reset();
-        QCOMPARE(ReadFile(Folder->SettingsFile()), settings);
+        QTest::qWait(200);
+        answerer.stop();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(formats[0], Qt::PlainText);
+        const QString path = Folder->SettingsFile();
+        QCOMPARE(shown[0],
+                 QStringLiteral("The setting \"%1\" in the file %2 holds \"%3\", which is not a "
+                                "whole number.\n\nStart with its default value, %4? Only that "
+                                "line of the file is rewritten, to \"%1=%4\". Quit leaves the "
+                                "file as it is.")
+                     .arg(QString::fromLatin1(key), path, QString::fromLatin1(value),
+                          QString::fromLatin1(defaultValue)));
+        if (useDefault) {
+            QVERIFY(form.Created());
+            QVERIFY(!StartupFailed);
+            const int wanted = defaultValue.toInt();
+            if (key == "MaxPly") {
+                QCOMPARE(int(MaxPly), wanted);
+            } else {
+                QCOMPARE(int(form.State().Level[key == "Autolevel 1" ? 1 : 2]), wanted);
+            }
+            QCOMPARE(ReadFile(path), before + key + "=" + defaultValue + "\r\n" + after);
+        } else {
+            QVERIFY(StartupFailed);
+            QVERIFY(!form.Created());
+            QCOMPARE(ReadFile(path), settings);
+            // The About box is made even so, having read its switch, and nothing is shown.
+            ShowMainWindow(form);
+            QVERIFY(DlgAbout != nullptr);
+            QVERIFY(!DlgAbout->chkShowScreen->isChecked());
+            QVERIFY(!form.isVisible());
+            QVERIFY(!DlgAbout->isVisible());
+            // Half-read settings are not written back over the file.
+            Form.reset();
+            QCOMPARE(ReadFile(path), settings);
+        }
     }
 
     void damagedImageIsOneMessageNamingTheImageAndTheFile_data() {
@@ -360,25 +436,26 @@ private slots:
                               .arg(file));
     }
 
-    void pressInTargetCellCommitsItsDistance_data() {
+    // The whole square of a target takes the click: its four corners do, the pixel just
+    // outside it (on a side away from the other target) does not.
+    void pressInTargetSquareCommitsItsDistance_data() {
         QTest::addColumn<int>("target");
-        QTest::addColumn<int>("dx");
-        QTest::addColumn<int>("dy");
+        QTest::addColumn<QString>("where");
         QTest::addColumn<Qt::MouseButton>("button");
         QTest::addColumn<bool>("commits");
-        QTest::newRow("1 top-left, left") << 1 << 0 << 0 << Qt::LeftButton << true;
-        QTest::newRow("1 bottom-right, right") << 1 << 34 << 34 << Qt::RightButton << true;
-        QTest::newRow("2 top-left, middle") << 2 << 0 << 0 << Qt::MiddleButton << true;
-        QTest::newRow("2 bottom-right, right") << 2 << 34 << 34 << Qt::RightButton << true;
-        QTest::newRow("2 beyond the right edge") << 2 << 35 << 10 << Qt::LeftButton << false;
-        QTest::newRow("1 beyond the bottom edge") << 1 << 10 << 35 << Qt::LeftButton << false;
-        QTest::newRow("1 left of the cell") << 1 << -1 << 10 << Qt::LeftButton << false;
+        QTest::newRow("1 top-left, left") << 1 << "top-left" << Qt::LeftButton << true;
+        QTest::newRow("1 bottom-right, right") << 1 << "bottom-right" << Qt::RightButton << true;
+        QTest::newRow("1 top-right") << 1 << "top-right" << Qt::LeftButton << true;
+        QTest::newRow("2 top-left, middle") << 2 << "top-left" << Qt::MiddleButton << true;
+        QTest::newRow("2 bottom-left") << 2 << "bottom-left" << Qt::LeftButton << true;
+        QTest::newRow("2 bottom-right, right") << 2 << "bottom-right" << Qt::RightButton << true;
+        QTest::newRow("1 outside") << 1 << "outside" << Qt::LeftButton << false;
+        QTest::newRow("2 outside") << 2 << "outside" << Qt::LeftButton << false;
     }
 
-    void pressInTargetCellCommitsItsDistance() {
+    void pressInTargetSquareCommitsItsDistance() {
         QFETCH(int, target);
-        QFETCH(int, dx);
-        QFETCH(int, dy);
+        QFETCH(QString, where);
         QFETCH(Qt::MouseButton, button);
         QFETCH(bool, commits);
         TFormDrelk& form = MakeForm("[Options]\nAutolevel 1=0\nAutolevel 2=0\nShowSplash=0\n");
@@ -388,8 +465,24 @@ private slots:
         QVERIFY(state.Target[2].X != 0);
         const int mover = state.SideToMove;
         const int distance = state.TargetDistance + target - 1;
-        const TPoint origin = PieceOrigin(state.Target[target]);
-        QTest::mousePress(form.pbxDrelk, button, {}, QPoint(origin.X + dx, origin.Y + dy));
+        const QRect square = SquareArea(state.Target[target]);
+        const QRect other = SquareArea(state.Target[3 - target]);
+        QCOMPARE(square.height(), 41);
+        QCOMPARE(square.width(),
+                 state.Target[target].X == 1 || state.Target[target].X == 8 ? 44 : 47);
+        QPoint p;
+        if (where == "top-left") {
+            p = square.topLeft();
+        } else if (where == "top-right") {
+            p = square.topRight();
+        } else if (where == "bottom-left") {
+            p = square.bottomLeft();
+        } else if (where == "bottom-right") {
+            p = square.bottomRight();
+        } else {
+            p = Outside(square, other);
+        }
+        QTest::mousePress(form.pbxDrelk, button, {}, p);
         if (commits) {
             QCOMPARE(Moves.size(), size_t(1));
             QCOMPARE(Moves[0].Mover, mover);
@@ -484,6 +577,10 @@ private slots:
         QTest::newRow("first target") << "target 1" << false << true;
         QTest::newRow("second target") << "target 2" << false << true;
         QTest::newRow("second target alone") << "target 2" << true << false;
+        QTest::newRow("first target beside its piece")
+            << "target 1 beside its piece" << false << true;
+        QTest::newRow("second target above its piece")
+            << "target 2 above its piece" << false << true;
         QTest::newRow("beside the second target") << "beside target 2" << false << false;
     }
 
@@ -496,20 +593,17 @@ private slots:
         TGameState& state = form.State();
         const TPoint t1 = PieceOrigin(state.Target[1]);
         const TPoint t2 = PieceOrigin(state.Target[2]);
-        // Just outside the second target's cell, on a side where the first one is not.
-        QPoint beside;
-        for (const QPoint p : {QPoint(t2.X + 35, t2.Y), QPoint(t2.X - 1, t2.Y),
-                               QPoint(t2.X, t2.Y + 35), QPoint(t2.X, t2.Y - 1)}) {
-            if (p.x() < t1.X || p.x() > t1.X + 34 || p.y() < t1.Y || p.y() > t1.Y + 34) {
-                beside = p;
-                break;
-            }
-        }
-        const QMap<QString, QPoint> points = {{"title", QPoint(20, 10)},
-                                              {"right of title", QPoint(215, 40)},
-                                              {"target 1", QPoint(t1.X + 34, t1.Y + 34)},
-                                              {"target 2", QPoint(t2.X, t2.Y)},
-                                              {"beside target 2", beside}};
+        const QRect square1 = SquareArea(state.Target[1]);
+        const QRect square2 = SquareArea(state.Target[2]);
+        // The cursor follows the whole square, not only the piece's cell in it.
+        const QMap<QString, QPoint> points = {
+            {"title", QPoint(20, 10)},
+            {"right of title", QPoint(215, 40)},
+            {"target 1", square1.bottomRight()},
+            {"target 1 beside its piece", QPoint(t1.X + 35, t1.Y + 36)},
+            {"target 2", square2.topLeft()},
+            {"target 2 above its piece", QPoint(t2.X, t2.Y - 1)},
+            {"beside target 2", Outside(square2, square1)}};
         if (clearTarget1) {
             state.Target[1] = {0, 0};
         }
@@ -686,7 +780,10 @@ private slots:
         state.Level[2] = 0;
         CommitMove(state, state.TargetDistance);
         const TGameState before = state;
+        TModalDriver driver;
+        driver.When<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
         QTest::mouseClick(form.cmdReset, Qt::LeftButton, {}, QPoint(20, 10));
+        QVERIFY(driver.Acted);
         form.View()->RefreshBoard();
         QCOMPARE(state.Score[1], 0);
         QCOMPARE(state.Score[2], 0);
@@ -695,6 +792,60 @@ private slots:
         QCOMPARE(state.Pos[1], before.Pos[1]);
         QCOMPARE(state.Pos[2], before.Pos[2]);
         QCOMPARE(state.ScriptLen, before.ScriptLen);
+    }
+
+    // While either score is not zero, Reset asks first and No is the default answer.
+    void resetAsksWhileAScoreIsNotZero_data() {
+        QTest::addColumn<int>("score1");
+        QTest::addColumn<int>("score2");
+        QTest::addColumn<QString>("answer"); // "yes", "no", "enter", "escape"; "" for no question
+        QTest::addColumn<bool>("cleared");
+        QTest::newRow("both zero: no question") << 0 << 0 << QString() << true;
+        QTest::newRow("player 1 scored, yes") << 5 << 0 << QStringLiteral("yes") << true;
+        QTest::newRow("player 2 scored, no") << 0 << 7 << QStringLiteral("no") << false;
+        QTest::newRow("Enter takes the default, no")
+            << 1234 << 77 << QStringLiteral("enter") << false;
+        QTest::newRow("Escape is no") << 1 << 1 << QStringLiteral("escape") << false;
+    }
+
+    void resetAsksWhileAScoreIsNotZero() {
+        QFETCH(int, score1);
+        QFETCH(int, score2);
+        QFETCH(QString, answer);
+        QFETCH(bool, cleared);
+        TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\n");
+        TGameState& state = form.State();
+        state.Score[1] = static_cast<uint16_t>(score1);
+        state.Score[2] = static_cast<uint16_t>(score2);
+        QString text;
+        bool noIsDefault = false;
+        TModalDriver driver;
+        driver.When<QMessageBox>(
+            [&](QMessageBox* box) {
+                text = box->text();
+                noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+                if (answer == QStringLiteral("yes")) {
+                    box->button(QMessageBox::Yes)->click();
+                } else if (answer == QStringLiteral("no")) {
+                    box->button(QMessageBox::No)->click();
+                } else {
+                    QTest::keyClick(box, answer == QStringLiteral("enter") ? Qt::Key_Return
+                                                                           : Qt::Key_Escape);
+                }
+            },
+            answer.isEmpty() ? 300 : 10000);
+        QTest::mouseClick(form.cmdReset, Qt::LeftButton, {}, QPoint(20, 10));
+        if (answer.isEmpty()) {
+            QTest::qWait(400);
+            QVERIFY(!driver.Acted);
+        } else {
+            QVERIFY2(driver.Acted, qPrintable(driver.Failure));
+            QVERIFY(noIsDefault);
+            QCOMPARE(text, QStringLiteral("Set both scores back to 0? The scores of the games "
+                                          "played so far are lost."));
+        }
+        QCOMPARE(state.Score[1], cleared ? 0 : score1);
+        QCOMPARE(state.Score[2], cleared ? 0 : score2);
     }
 
     void onlyWrittenRectanglesAreRepainted() {
@@ -710,7 +861,10 @@ private slots:
         form.State().Score[2] = 5;
         form.View()->DrawScorePanel(*form.View()->BoardSurface());
         QTRY_VERIFY(form.PendingRepaint().isEmpty());
+        TModalDriver driver;
+        driver.When<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
         form.cmdResetClick();
+        QVERIFY(driver.Acted);
         const QRect pending = form.PendingRepaint();
         QVERIFY(!pending.isEmpty());
         QVERIFY(QRect(218, 40, 225, 56).contains(pending));

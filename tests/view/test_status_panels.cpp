@@ -15,6 +15,12 @@ namespace {
 constexpr TPoint PanelPlace{218, 40};
 constexpr int32_t PanelWidth = 225;
 constexpr int32_t PanelHeight = 56;
+constexpr TPoint StripPlace{52, 405};
+constexpr int32_t StripWidth = 387;
+constexpr int32_t StripHeight = 25;
+// Where the names' column ends, and the second line's top.
+constexpr int32_t NamesRight = 160;
+constexpr int32_t SecondLine = 28;
 
 struct PanelRig {
     PanelRig() {
@@ -26,15 +32,50 @@ struct PanelRig {
     }
 
     // The panel as the board surface holds it.
-    std::vector<uint8_t> Panel() {
+    std::vector<uint8_t> Panel() { return Region(PanelPlace, PanelWidth, PanelHeight); }
+    std::vector<uint8_t> Strip() { return Region(StripPlace, StripWidth, StripHeight); }
+
+    std::vector<uint8_t> Region(TPoint at, int32_t w, int32_t h) {
         std::vector<uint8_t> pixels;
         TPX8ImageData& board = *View->BoardSurface();
-        for (int32_t y = 0; y < PanelHeight; ++y) {
-            const uint8_t* row = board.StartLine(PanelPlace.X, PanelPlace.Y + y);
-            pixels.insert(pixels.end(), row, row + PanelWidth);
-            board.UnlockSegment(PanelPlace.X, PanelPlace.Y + y);
+        for (int32_t y = 0; y < h; ++y) {
+            const uint8_t* row = board.StartLine(at.X, at.Y + y);
+            pixels.insert(pixels.end(), row, row + w);
+            board.UnlockSegment(at.X, at.Y + y);
         }
         return pixels;
+    }
+
+    // A w x h picture of the window's colour with each text's glyphs copied one by one by the
+    // font itself, so nothing in a text is read as a layout code: (text, left, top).
+    struct Glyphs {
+        std::u16string Text;
+        int32_t Left;
+        int32_t Top;
+    };
+    std::vector<uint8_t> GlyphsDrawn(int32_t w, int32_t h, const std::vector<Glyphs>& texts) {
+        TImageNode* node =
+            Library.CreateImage("glyphs", static_cast<uint16_t>(w), static_cast<uint16_t>(h));
+        TPX8ImageData& s = *Library.GetImageData(node);
+        s.FillRect(s.GetBounds(), BoardColours::Background);
+        std::unique_ptr<TPX8Font> font = TPX8Font::Create(&Library, u"07ma16ws");
+        for (const Glyphs& g : texts) {
+            TPoint pen{g.Left, g.Top};
+            font->DrawString(s, pen, g.Text);
+        }
+        std::vector<uint8_t> pixels;
+        for (int32_t y = 0; y < h; ++y) {
+            const uint8_t* row = s.StartLine(0, y);
+            pixels.insert(pixels.end(), row, row + w);
+            s.UnlockSegment(0, y);
+        }
+        Library.ReleaseImage(node);
+        return pixels;
+    }
+
+    int32_t Width(std::u16string_view text) {
+        std::unique_ptr<TPX8Font> font = TPX8Font::Create(&Library, u"07ma16ws");
+        return font->StringWidth(text);
     }
 
     // A panel made by hand: the names right-aligned in the columns left of namesRight, the
@@ -142,6 +183,157 @@ TEST(ScorePanel, NamesAndZeroPaddedScores) {
         rig.View->DrawScorePanel(*rig.View->BoardSurface());
         EXPECT_EQ(rig.Panel(), rig.Expected(c.Names, c.NamesRight, c.Scores, c.ScoresLeft));
     }
+}
+
+// Names are text, not layout codes: each shows exactly as typed, compared with the glyphs the
+// font draws for it when handed the characters one by one. Control characters, which have no
+// picture, show as the font's '?'.
+struct HostileName {
+    const char* Label;
+    std::u16string Name;
+    std::u16string Shown; // the characters that must appear
+};
+
+std::vector<HostileName> HostileNames() {
+    std::u16string thousand;
+    while (thousand.size() < 1000) {
+        thousand += u"\\N`\x01";
+    }
+    thousand.resize(1000);
+    std::u16string thousandShown = thousand;
+    for (char16_t& c : thousandShown) {
+        c = c == 1 ? u'?' : c;
+    }
+    return {
+        {"a path with a backquote", u"C:\\new\\Zo\u00EB`x", u"C:\\new\\Zo\u00EB`x"},
+        {"pen moves", u"Bob\\T999x\\t99", u"Bob\\T999x\\t99"},
+        {"line breaks", u"\\N\\N\\N\\N", u"\\N\\N\\N\\N"},
+        {"a style switch and a pixel space", u"\\r\\R\\pq", u"\\r\\R\\pq"},
+        {"a trailing backslash", u"Anna\\", u"Anna\\"},
+        {"a doubled backslash", u"A\\\\B", u"A\\\\B"},
+        {"soft hyphens", u"``Zo``", u"``Zo``"},
+        {"code 1", std::u16string(u"Bo") + char16_t(1) + u"b", u"Bo?b"},
+        {"carriage return, line feed, tab, NUL", std::u16string(u"a\r\nb\tc") + char16_t(0) + u"d",
+         u"a??b?c?d"},
+        {"1,000 characters", thousand, thousandShown},
+    };
+}
+
+// The longest start of text that fits width pixels on one line.
+std::u16string Fitting(PanelRig& rig, std::u16string text, int32_t width) {
+    while (rig.Width(text) > width) {
+        text.pop_back();
+    }
+    return text;
+}
+
+TEST(ScorePanel, HostileNamesShowAsTyped) {
+    for (const HostileName& h : HostileNames()) {
+        SCOPED_TRACE(h.Label);
+        for (int player : {1, 2}) {
+            PanelRig rig;
+            rig.View->PlayerName[1] = u"Anna";
+            rig.View->PlayerName[2] = u"Anna";
+            rig.View->PlayerName[player] = h.Name;
+            rig.View->DrawScorePanel(*rig.View->BoardSurface());
+            const std::u16string shown = Fitting(rig, h.Shown, NamesRight);
+            ASSERT_FALSE(shown.empty());
+            const std::u16string first = player == 1 ? shown : u"Anna";
+            const std::u16string second = player == 2 ? shown : u"Anna";
+            const int32_t zeros = rig.Width(u"0000");
+            EXPECT_EQ(rig.Panel(),
+                      rig.GlyphsDrawn(PanelWidth, PanelHeight,
+                                      {{first, NamesRight - rig.Width(first), 0},
+                                       {second, NamesRight - rig.Width(second), SecondLine},
+                                       {u"0000", PanelWidth - zeros, 0},
+                                       {u"0000", PanelWidth - zeros, SecondLine}}))
+                << "player " << player;
+        }
+    }
+}
+
+TEST(StatusStrip, HostileNamesShowAsTypedWithTheirVerb) {
+    for (const HostileName& h : HostileNames()) {
+        if (h.Name.size() > 100) {
+            continue; // too wide for the strip: shortened, tested on its own
+        }
+        SCOPED_TRACE(h.Label);
+        PanelRig rig;
+        rig.View->PlayerName[2] = h.Name;
+        for (uint8_t kind : {0, 3}) {
+            rig.View->ShowStatus(static_cast<TStatusKind>(kind), 2, 0);
+            const std::u16string text = h.Shown + (kind == 0 ? u" to move" : u" wins!");
+            ASSERT_LE(rig.Width(text), StripWidth);
+            EXPECT_EQ(rig.Strip(), rig.GlyphsDrawn(StripWidth, StripHeight,
+                                                   {{text, (StripWidth - rig.Width(text)) / 2, 0}}))
+                << "kind " << int(kind);
+        }
+    }
+}
+
+// A name too wide for the strip is cut from its end, never the verb, and an ellipsis marks the
+// cut: what shows fits, and the name could not keep one more character.
+TEST(StatusStrip, LongNamesAreShortenedAndTheVerbStays) {
+    std::u16string faces;
+    for (int i = 0; i < 300; ++i) {
+        faces += u"\U0001F600";
+    }
+    std::u16string thousand(1000, u'W');
+    thousand[3] = u'\\';
+    thousand[4] = u'N';
+    struct Case {
+        const char* Label;
+        std::u16string Name;
+        uint8_t Kind;
+        std::u16string Shown;
+    };
+    std::u16string someFaces;
+    for (int i = 0; i < 31; ++i) {
+        someFaces += u"\U0001F600";
+    }
+    const std::u16string blanks(20, u' ');
+    const Case cases[] = {
+        {"four words", u"Maximilian Alexander von Hohenzollern", 0,
+         u"Maximilian Alexander von H... to move"},
+        {"a shorter verb leaves more of the name", u"Maximilian Alexander von Hohenzollern", 3,
+         u"Maximilian Alexander von Hohe... wins!"},
+        {"blanks before the cut are dropped",
+         u"Maximilian Alexander von" + blanks + u"Hohenzollern", 0,
+         u"Maximilian Alexander von... to move"},
+        {"1,000 characters with a line-break code", thousand, 3, u"WWW\\NWWWWWWWWW... wins!"},
+        {"characters outside the font, never split in half", faces, 0, someFaces + u"... to move"},
+        {"a draw text is not a name", u"Maximilian Alexander von Hohenzollern", 1,
+         u"Draw (Bonus = 0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        PanelRig rig;
+        rig.View->PlayerName[1] = c.Name;
+        rig.View->ShowStatus(static_cast<TStatusKind>(c.Kind), 1, 0);
+        EXPECT_EQ(rig.View->LastText, c.Shown);
+        EXPECT_EQ(rig.Strip(),
+                  rig.GlyphsDrawn(StripWidth, StripHeight,
+                                  {{c.Shown, (StripWidth - rig.Width(c.Shown)) / 2, 0}}));
+    }
+
+    // The widest name of W and i that fits with its verb shows whole; one more W is cut.
+    PanelRig rig;
+    std::u16string name;
+    for (char16_t more : {u'W', u'i'}) {
+        while (rig.Width(name + more + u" to move") <= StripWidth) {
+            name += more;
+        }
+    }
+    rig.View->PlayerName[1] = name;
+    rig.View->ShowStatus(TStatusKind(0), 1, 0);
+    EXPECT_EQ(rig.View->LastText, name + u" to move");
+    rig.View->PlayerName[1] = name + u"W";
+    rig.View->ShowStatus(TStatusKind(0), 1, 0);
+    const std::u16string cut = rig.View->LastText;
+    EXPECT_EQ(cut.substr(cut.size() - 11), u"... to move");
+    EXPECT_EQ(name.substr(0, cut.size() - 11), cut.substr(0, cut.size() - 11));
+    EXPECT_LE(rig.Width(cut), StripWidth);
+    EXPECT_GT(rig.Width(name.substr(0, cut.size() - 10) + u"... to move"), StripWidth);
 }
 
 } // namespace

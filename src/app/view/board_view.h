@@ -59,12 +59,19 @@ public:
     void RefreshBoard();
 
     // The status strip below the board and the names-and-scores panel beside the title. Each
-    // call makes and frees its own image, font and text block.
+    // call makes and frees its own image, font and text block. Their texts and the names are
+    // plain: every character is drawn as itself, none is read as a layout code.
     void ShowStatus(TStatusKind kind, uint8_t player, uint16_t bonus);
     void ShowText(TPX8ImageData& surface, std::u16string_view text);
     void DrawScorePanel(TPX8ImageData& surface);
     void ScoresChanged(int player);
-    // The text of a status kind with the stored player and bonus and the current names.
+    // The text of a status kind with the stored player and bonus and the current names, in two
+    // parts: the name (empty for the draw texts) and what follows it.
+    struct TStatusParts {
+        std::u16string Name;
+        std::u16string Verb;
+    };
+    TStatusParts StatusParts(uint8_t kind) const;
     std::u16string StatusText(uint8_t kind) const;
     // A name with its level suffix, shortened until it fits one line of the panel.
     std::u16string PanelName(int player, TTextBlock& block, const TRect& bounds) const;
@@ -76,9 +83,12 @@ public:
     uint8_t LastKind = 0;
     uint8_t LastPlayer = 1;
     uint16_t LastBonus = 0;
+    // What the strip shows, as plain text: a name too wide for it is already shortened here.
     std::u16string LastText;
 
 private:
+    // Draws the strip with the name shortened, when it must be, so that the verb stays in view.
+    void DrawStrip(TPX8ImageData& surface, std::u16string_view name, std::u16string_view verb);
     void DrawSquareParts(const TBoardSquare& square, int x, int y);
     void BlitCaretAt(int k);
 

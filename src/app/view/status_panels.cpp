@@ -1,4 +1,5 @@
 // The status strip and the names-and-scores panel, drawn with the library's bitmap font.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -25,6 +26,9 @@ constexpr int16_t WideScoreColumnLeft = 160;
 constexpr int16_t ScoreGap = 5;
 constexpr char16_t FontName[] = u"07ma16ws";
 constexpr char16_t LineBreak[] = u"\\n";
+// What stands for the end of a name cut to fit the status strip; the font has no one-character
+// ellipsis.
+constexpr char16_t StatusEllipsis[] = u"...";
 
 std::u16string Ascii(const char* text) {
     return std::u16string(text, text + std::strlen(text));
@@ -62,25 +66,70 @@ std::unique_ptr<TTextBlock> MakeBlock(TPX8Font* font) {
     return block;
 }
 
+bool IsHighSurrogate(char16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool IsLowSurrogate(char16_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// The status text with the name cut, from its end, until the text fits the strip on one line;
+// the verb always stays whole and an ellipsis marks the cut.
+std::u16string ShortenedStatus(TTextBlock& block, int32_t width, std::u16string_view name,
+                               std::u16string_view verb) {
+    // Two lines' height: a text that needs a second line does not fit the strip.
+    const TRect room{0, 0, width, 2 * OneLine};
+    const auto fits = [&](const std::u16string& text) {
+        return block.MeasureText(room, LiteralText(text)) <= OneLine;
+    };
+    std::u16string text = std::u16string(name) + std::u16string(verb);
+    if (fits(text)) {
+        return text;
+    }
+    // Every unit takes at least a pixel (the two of a surrogate pair draw one '?'), so no start
+    // longer than the strip's width in units can fit; the cut spares a very long name from being
+    // measured once for every character.
+    std::u16string cut(name.substr(0, std::min<std::size_t>(name.size(), width)));
+    while (!cut.empty()) {
+        const bool pair =
+            cut.size() >= 2 && IsLowSurrogate(cut.back()) && IsHighSurrogate(cut[cut.size() - 2]);
+        cut.resize(cut.size() - (pair ? 2 : 1));
+        while (!cut.empty() && cut.back() == u' ') {
+            cut.pop_back();
+        }
+        text = cut + StatusEllipsis + std::u16string(verb);
+        if (fits(text)) {
+            return text;
+        }
+    }
+    return std::u16string(StatusEllipsis) + std::u16string(verb);
+}
+
 } // namespace
 
-std::u16string TBoardView::StatusText(uint8_t kind) const {
+TBoardView::TStatusParts TBoardView::StatusParts(uint8_t kind) const {
     int player = LastPlayer == 2 ? 2 : 1;
     switch (kind) {
     case 0:
-        return PlayerName[player] + u" to move";
+        return {PlayerName[player], u" to move"};
     case 1: {
         char text[32];
         std::snprintf(text, sizeof text, "Draw (Bonus = %d)", int(LastBonus));
-        return Ascii(text);
+        return {u"", Ascii(text)};
     }
     case 2:
-        return u"It's a draw!";
+        return {u"", u"It's a draw!"};
     case 3:
-        return PlayerName[player] + u" wins!";
+        return {PlayerName[player], u" wins!"};
     default:
-        return u"";
+        return {u"", u""};
     }
+}
+
+std::u16string TBoardView::StatusText(uint8_t kind) const {
+    const TStatusParts parts = StatusParts(kind);
+    return parts.Name + parts.Verb;
 }
 
 void TBoardView::ShowStatus(TStatusKind kind, uint8_t player, uint16_t bonus) {
@@ -89,11 +138,17 @@ void TBoardView::ShowStatus(TStatusKind kind, uint8_t player, uint16_t bonus) {
         LastPlayer = player;
         LastBonus = bonus;
     }
-    ShowText(*Board, StatusText(LastKind));
+    const TStatusParts parts = StatusParts(LastKind);
+    DrawStrip(*Board, parts.Name, parts.Verb);
 }
 
 void TBoardView::ShowText(TPX8ImageData& surface, std::u16string_view text) {
-    LastText = text;
+    DrawStrip(surface, u"", text);
+}
+
+void TBoardView::DrawStrip(TPX8ImageData& surface, std::u16string_view name,
+                           std::u16string_view verb) {
+    LastText = std::u16string(name) + std::u16string(verb);
     TScratchImage work(Lib, "msg_work", StatusWidth, StatusHeight);
     work.Data().FillRect(work.Data().GetBounds(), BoardColours::Background);
     std::unique_ptr<TPX8Font> font = TPX8Font::Create(&Lib, FontName);
@@ -101,7 +156,10 @@ void TBoardView::ShowText(TPX8ImageData& surface, std::u16string_view text) {
     block->Alignment = TTextBlock::AlignCentre;
     block->Leading = 0;
     block->SetMargins(0, 0, 0, 0);
-    block->DrawText(work.Data(), work.Data().GetBounds(), LastText);
+    if (!name.empty()) {
+        LastText = ShortenedStatus(*block, StatusWidth, name, verb);
+    }
+    block->DrawText(work.Data(), work.Data().GetBounds(), LiteralText(LastText));
     surface.Blit({(ClientWidth - StatusWidth) / 2, StatusTop}, work.Data(),
                  work.Data().GetBounds());
     RefreshBoard();
@@ -112,7 +170,7 @@ std::u16string TBoardView::PanelName(int player, TTextBlock& block, const TRect&
     if (Game.Level[player] > 0) {
         name += u"/" + Ascii(std::to_string(Game.Level[player]).c_str());
     }
-    while (block.MeasureText(bounds, name) > OneLine) {
+    while (block.MeasureText(bounds, LiteralText(name)) > OneLine) {
         auto blank = name.find(u' ');
         if (blank != std::u16string::npos) {
             name.erase(blank);
@@ -137,7 +195,9 @@ void TBoardView::DrawScorePanel(TPX8ImageData& surface) {
     block->Alignment = TTextBlock::AlignRight;
     block->Leading = 3;
     block->SetMargins(0, 0, static_cast<int16_t>(PanelWidth - scoreLeft + ScoreGap), 0);
-    std::u16string names = PanelName(1, *block, bounds) + LineBreak + PanelName(2, *block, bounds);
+    // Names are plain text: written in the block's code, every character shows as typed.
+    std::u16string names = LiteralText(PanelName(1, *block, bounds)) + LineBreak +
+                           LiteralText(PanelName(2, *block, bounds));
     block->DrawText(data, bounds, names);
 
     block->SetMargins(scoreLeft, 0, 0, 0);
