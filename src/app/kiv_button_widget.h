@@ -35,6 +35,9 @@ public:
     QString Hint() const { return HintText; }
     void SetShowHint(bool value);
     bool ShowHint() const { return HintShown; }
+    // A whole press and release of the left button inside the button, as the keyboard and
+    // assistive tools press it: the click goes the way a mouse click goes.
+    void Press();
 
 signals:
     // A completed click of a push button, or any left press of a toggle button (after Checked
@@ -48,6 +51,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -58,6 +64,7 @@ private:
     template <typename F>
     void Guarded(F&& step);
     void PaintPlaceholder(QPainter& painter);
+    void PaintFocusRing(QPainter& painter);
     void SyncBounds();
 
     std::unique_ptr<THost> Host;
