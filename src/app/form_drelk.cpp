@@ -874,7 +874,16 @@ int TFormDrelk::KeySelection() const {
 }
 
 bool TFormDrelk::StepKeySelection(bool next) {
-    if (!HumanChoosing() || Game->Target[2].X == 0 || !KeyboardPlay) {
+    if (!HumanChoosing()) {
+        return false;
+    }
+    // The board may hold the focus with nothing shown (the window gives it the focus when it
+    // opens): the first Tab shows the selection rather than leaving.
+    if (!KeyboardPlay) {
+        BoardFocusedByKey(next);
+        return true;
+    }
+    if (Game->Target[2].X == 0) {
         return false;
     }
     if (next == (KeyTarget == 1)) {

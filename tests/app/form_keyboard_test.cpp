@@ -276,6 +276,26 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form.pbxDrelk));
     }
 
+    // The window hands the board the focus when it opens, with nothing shown on it yet.
+    void firstTabOnTheFocusedBoardShowsTheSelection() {
+        TFormDrelk& form = MakeForm();
+        SetTargets(form.State(), OfferOneTwo);
+        form.pbxDrelk->setFocus(Qt::ActiveWindowFocusReason);
+        QCOMPARE(form.KeySelection(), 0);
+        Key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form.pbxDrelk));
+        QCOMPARE(form.KeySelection(), 1);
+        QTest::mousePress(form.pbxDrelk, Qt::LeftButton, {}, QPoint(300, 300));
+        form.pbxDrelk->setFocus(Qt::ActiveWindowFocusReason);
+        Key(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(form.KeySelection(), 2);
+        // With no offer to choose from, Tab goes on to the buttons.
+        form.State().Target[1].X = 0;
+        form.State().Target[2].X = 0;
+        Key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form.cmdHelp));
+    }
+
     void focusedButtonIsPressedBySpaceAndEnter() {
         TFormDrelk& form = MakeForm();
         TGameState& state = form.State();
