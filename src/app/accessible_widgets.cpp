@@ -116,6 +116,10 @@ private:
 };
 
 QAccessibleInterface* MakeAccessible(const QString& className, QObject* object) {
+    // The game window is a frame to assistive tools, as a dialog is, not a bare pane.
+    if (className == QLatin1String("TFormDrelk")) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    }
     if (className == QLatin1String("TKivButtonWidget")) {
         return new TKivButtonAccessible(static_cast<TKivButtonWidget*>(object));
     }

@@ -800,29 +800,23 @@ bool TFormDrelk::HandleShortcut(QKeyEvent* event) {
     const bool ctrl = mods == Qt::ControlModifier;
     // A held key repeats; a move or a command is one press.
     const bool fresh = !event->isAutoRepeat();
-    if ((plain && key == Qt::Key_F2) || (ctrl && key == Qt::Key_N)) {
-        if (fresh) {
-            cmdNewGame->Press();
+    // The keys of the buttons press them, so that a command goes the way a click goes.
+    const struct {
+        int Key;
+        Qt::KeyboardModifiers Mods;
+        TKivButtonWidget* Button;
+    } commands[] = {
+        {Qt::Key_F2, Qt::NoModifier, cmdNewGame}, {Qt::Key_N, Qt::ControlModifier, cmdNewGame},
+        {Qt::Key_F1, Qt::NoModifier, cmdHelp},    {Qt::Key_P, Qt::ControlModifier, cmdSetName},
+        {Qt::Key_M, Qt::NoModifier, cmdSound},
+    };
+    for (const auto& c : commands) {
+        if (key == c.Key && mods == c.Mods) {
+            if (fresh) {
+                c.Button->Press();
+            }
+            return true;
         }
-        return true;
-    }
-    if (plain && key == Qt::Key_F1) {
-        if (fresh) {
-            cmdHelp->Press();
-        }
-        return true;
-    }
-    if (ctrl && key == Qt::Key_P) {
-        if (fresh) {
-            cmdSetName->Press();
-        }
-        return true;
-    }
-    if (plain && key == Qt::Key_M) {
-        if (fresh) {
-            cmdSound->Press();
-        }
-        return true;
     }
     if (ctrl && key == Qt::Key_Q) {
         // As the window's close button closes it: the settings are saved on the way out.
@@ -830,7 +824,9 @@ bool TFormDrelk::HandleShortcut(QKeyEvent* event) {
         return true;
     }
     if (plain && key >= Qt::Key_1 && key <= Qt::Key_3) {
-        const int target = key - Qt::Key_1 + 1 - Game->TargetDistance + 1;
+        // Target 1 is TargetDistance squares away, target 2 one more.
+        const int distance = key - Qt::Key_0;
+        const int target = distance - Game->TargetDistance + 1;
         if (fresh && (target == 1 || target == 2)) {
             PressTarget(target);
         }

@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+class TFormDrelk;
+
 namespace apptest {
 
 // Waits for the next modal widget of type T and hands it to act, which must close it. A modal
@@ -79,5 +81,13 @@ public:
 private:
     QTemporaryDir Dir;
 };
+
+// A game window over the given settings file text in the folder, with an About box made
+// after it as the program makes one, and the timer stopped so that the test alone moves the
+// game. The program's files are looked for in runtimeDir.
+std::unique_ptr<TFormDrelk> MakeStillForm(const TSettingsFolder& folder, const QByteArray& settings,
+                                          const char* runtimeDir);
+// Closes such a window and its About box.
+void EndForm(std::unique_ptr<TFormDrelk>& form);
 
 } // namespace apptest

@@ -108,6 +108,16 @@ class Drelk:
     def ended(self):
         return self.process.poll() is not None
 
+    def quit_by_keys(self, saved_line):
+        """Ctrl+Q: the program ends cleanly and its settings file then holds saved_line."""
+        self.key("ctrl+q")
+        wait_for("the program to end", self.ended, 20)
+        if self.process.returncode != 0:
+            fail("the program ended with %d" % self.process.returncode)
+        if saved_line not in self.settings():
+            fail("the settings were not saved on the way out (no %r): %r"
+                 % (saved_line, self.settings()))
+
     def close(self):
         if self.process.poll() is None:
             self.process.kill()

@@ -36,6 +36,8 @@ def main():
 
 def run(drelk):
     pyatspi = drelk.pyatspi
+    if drelk.window.getRoleName() != "frame":
+        fail("the window is a %s, not a frame" % drelk.window.getRoleName())
     buttons = [(drelk.window.getChildAtIndex(i).name, drelk.window.getChildAtIndex(i).description)
                for i in range(drelk.window.childCount)
                if drelk.window.getChildAtIndex(i).getRoleName() == "push button"]
@@ -95,13 +97,7 @@ def run(drelk):
     if sound.description != "Sound is now on. Click button to turn it off.":
         fail("the sound switch's description is %r" % sound.description)
 
-    drelk.key("ctrl+q")
-    wait_for("the program to end", drelk.ended, 20)
-    if drelk.process.returncode != 0:
-        fail("the program ended with %d" % drelk.process.returncode)
-    if "Sound On=1" not in drelk.settings():
-        fail("Ctrl+Q did not save the settings: %r" % drelk.settings())
-
+    drelk.quit_by_keys("Sound On=1")
 
 if __name__ == "__main__":
     main()

@@ -91,13 +91,7 @@ def run(drelk):
     if not description.startswith("Anna is on lane 1, row 1,"):
         fail("the new game does not start Anna at home: %r" % description)
 
-    drelk.key("ctrl+q")
-    wait_for("the program to end", drelk.ended, 20)
-    if drelk.process.returncode != 0:
-        fail("the program ended with %d" % drelk.process.returncode)
-    if "Sound On=1" not in drelk.settings():
-        fail("the sound key or Ctrl+Q's saving failed: %r" % drelk.settings())
-
+    drelk.quit_by_keys("Sound On=1")
 
 if __name__ == "__main__":
     main()

@@ -6,7 +6,15 @@ program=$1
 entry=$2
 work=$(mktemp -d)
 pid=""
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+# The program is let go of before its folders: it writes its settings on the way out.
+cleanup() {
+    if [ -n "$pid" ]; then
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    fi
+    rm -rf "$work" || true
+}
+trap cleanup EXIT
 export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
 mkdir -p "$XDG_CONFIG_HOME/Pellworth/Drelk" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"

@@ -1,17 +1,14 @@
 // Tests of what the game window tells assistive tools: the board in words, the status and score
 // texts, the buttons.
 #include "app/accessible_widgets.h"
-#include "app/dlg_about.h"
 #include "app/form_drelk.h"
 #include "app/kiv_button_widget.h"
 #include "app/view/board_view.h"
 #include "app_test_support.h"
-#include "foundation/paths.h"
 #include "game/board.h"
 #include "game/moves.h"
 
 #include <QAccessible>
-#include <QFile>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -49,30 +46,15 @@ private:
     std::unique_ptr<TFormDrelk> Form;
 
     TFormDrelk& MakeForm(const QByteArray& settings) {
-        QFile f(Folder->SettingsFile());
-        if (!f.open(QIODevice::WriteOnly)) {
-            qFatal("cannot write the settings file");
-        }
-        f.write(settings);
-        f.close();
-        Form = std::make_unique<TFormDrelk>();
-        delete DlgAbout;
-        DlgAbout = new TDlgAbout();
-        Form->tmrTick->stop();
+        Form = apptest::MakeStillForm(*Folder, settings, DRELK_RUNTIME_DIR);
         return *Form;
     }
 
 private slots:
-    void init() {
-        Folder = std::make_unique<TSettingsFolder>();
-        ProgramPath = std::string(DRELK_RUNTIME_DIR) + "/";
-        SoundPath.clear();
-    }
+    void init() { Folder = std::make_unique<TSettingsFolder>(); }
 
     void cleanup() {
-        Form.reset();
-        delete DlgAbout;
-        DlgAbout = nullptr;
+        apptest::EndForm(Form);
         Folder.reset();
     }
 

@@ -1,8 +1,5 @@
 // Tests of playing the game window by keyboard: digits, the selection, Tab, shortcuts, the focus
 // ring.
-#include "app/dlg_about.h"
-#include "app/dlg_help.h"
-#include "app/dlg_players.h"
 #include "app/form_drelk.h"
 #include "app/kiv_button_widget.h"
 #include "app/view/board_view.h"
@@ -11,7 +8,7 @@
 #include "game/board.h"
 #include "game/moves.h"
 
-#include <QFile>
+#include <QDialog>
 #include <QtTest>
 
 #include <memory>
@@ -47,16 +44,7 @@ private:
     // A shown and active window over the settings, the timer stopped so that the test alone
     // moves the game.
     TFormDrelk& MakeForm(const char* settings = kTwoPeople) {
-        QFile f(Folder->SettingsFile());
-        if (!f.open(QIODevice::WriteOnly)) {
-            qFatal("cannot write the settings file");
-        }
-        f.write(settings);
-        f.close();
-        Form = std::make_unique<TFormDrelk>();
-        delete DlgAbout;
-        DlgAbout = new TDlgAbout();
-        Form->tmrTick->stop();
+        Form = apptest::MakeStillForm(*Folder, settings, DRELK_RUNTIME_DIR);
         Moves.clear();
         Form->State().Hooks.MoveCommitted = [this](const TGameState&, int mover, int distance) {
             Moves.push_back({mover, distance});
@@ -79,17 +67,10 @@ private:
     }
 
 private slots:
-    void init() {
-        Folder = std::make_unique<TSettingsFolder>();
-        ProgramPath = std::string(DRELK_RUNTIME_DIR) + "/";
-        SoundPath.clear();
-        StartupFailed = false;
-    }
+    void init() { Folder = std::make_unique<TSettingsFolder>(); }
 
     void cleanup() {
-        Form.reset();
-        delete DlgAbout;
-        DlgAbout = nullptr;
+        apptest::EndForm(Form);
         Folder.reset();
     }
 
