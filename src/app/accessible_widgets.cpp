@@ -8,6 +8,7 @@
 #include <QAccessibleWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -134,8 +135,9 @@ QAccessibleInterface* MakeAccessible(const QString& className, QObject* object) 
 
 } // namespace
 
-TAccessibleText::TAccessibleText(QWidget* parent, const QString& name, QAccessible::Role role)
-    : QWidget(parent), TextRole(role) {
+TAccessibleText::TAccessibleText(QWidget* parent, const QString& name, QAccessible::Role role,
+                                 std::function<QString()> source)
+    : QWidget(parent), Source(std::move(source)), TextRole(role) {
     setObjectName(name);
     // The name is the text itself; what the text is for is said once, as the description.
     setAccessibleDescription(name);
@@ -144,15 +146,13 @@ TAccessibleText::TAccessibleText(QWidget* parent, const QString& name, QAccessib
     setAttribute(Qt::WA_NoSystemBackground);
 }
 
-void TAccessibleText::SetText(const QString& text) {
-    if (text == Shown) {
+void TAccessibleText::Announce() {
+    const QString text = Text();
+    if (text == Announced) {
         return;
     }
-    const QString old = Shown;
-    Shown = text;
-    if (!QAccessible::isActive()) {
-        return;
-    }
+    const QString old = Announced;
+    Announced = text;
     QAccessibleTextUpdateEvent changed(this, 0, old, text);
     QAccessible::updateAccessibility(&changed);
     QAccessibleEvent renamed(this, QAccessible::NameChanged);

@@ -6,24 +6,29 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 // A text that the window draws into the board picture, given a place of its own so that
-// assistive tools can read it. It paints nothing: the picture underneath stays as it is.
+// assistive tools can read it. It paints nothing: the picture underneath stays as it is. The
+// text is read from its source whenever it is asked for.
 class TAccessibleText : public QWidget {
     Q_OBJECT
 public:
-    TAccessibleText(QWidget* parent, const QString& name, QAccessible::Role role);
+    TAccessibleText(QWidget* parent, const QString& name, QAccessible::Role role,
+                    std::function<QString()> source);
 
-    QString Text() const { return Shown; }
+    QString Text() const { return Source(); }
     QAccessible::Role Role() const { return TextRole; }
-    // Tells assistive tools when the text differs from what it was, so that the new one is
-    // spoken; the same text again is no news.
-    void SetText(const QString& text);
+    // Tells assistive tools when the text differs from what it was when last told, so that
+    // the new one is spoken; the same text again is no news.
+    void Announce();
 
 protected:
     void paintEvent(QPaintEvent*) override {}
 
 private:
-    QString Shown;
+    std::function<QString()> Source;
+    QString Announced;
     QAccessible::Role TextRole;
 };
 

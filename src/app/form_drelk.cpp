@@ -250,10 +250,14 @@ void TFormDrelk::MakeControls() {
         setTabOrder(order[i - 1], order[i]);
     }
     // Over the strip below the board and the panel beside the title, which the board draws.
-    accStatus = new TAccessibleText(this, QStringLiteral("Status line"), QAccessible::StatusBar);
+    accStatus =
+        new TAccessibleText(this, QStringLiteral("Status line"), QAccessible::StatusBar, [this] {
+            return BoardView == nullptr ? QString()
+                                        : QString::fromStdU16String(BoardView->LastText);
+        });
     accStatus->setGeometry(52, 405, 387, 25);
-    accScores =
-        new TAccessibleText(this, QStringLiteral("Names and scores"), QAccessible::StaticText);
+    accScores = new TAccessibleText(this, QStringLiteral("Names and scores"),
+                                    QAccessible::StaticText, [this] { return ScoresText(); });
     accScores->setGeometry(218, 40, 225, 56);
     KeySelectionFrame = new TKeySelectionFrame(this);
     KeySelectionFrame->hide();
@@ -971,17 +975,17 @@ QString TFormDrelk::BoardDescription() const {
 }
 
 void TFormDrelk::UpdateAccessibleTexts() {
-    if (BoardView == nullptr || accStatus == nullptr) {
+    // Nobody listens until an assistive tool switches accessibility on; the tick then brings
+    // the texts up to date within 55 ms, and the idle game spends nothing on them before.
+    if (BoardView == nullptr || accStatus == nullptr || !QAccessible::isActive()) {
         return;
     }
-    accStatus->SetText(QString::fromStdU16String(BoardView->LastText));
-    accScores->SetText(ScoresText());
-    if (QAccessible::isActive()) {
-        const QString board = BoardDescription();
-        if (board != LastBoardDescription) {
-            LastBoardDescription = board;
-            QAccessibleEvent changed(pbxDrelk, QAccessible::DescriptionChanged);
-            QAccessible::updateAccessibility(&changed);
-        }
+    accStatus->Announce();
+    accScores->Announce();
+    const QString board = BoardDescription();
+    if (board != LastBoardDescription) {
+        LastBoardDescription = board;
+        QAccessibleEvent changed(pbxDrelk, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&changed);
     }
 }

@@ -108,22 +108,19 @@ private slots:
         QVERIFY(!form.BoardDescription().contains(QStringLiteral("Offered")));
     }
 
-    // The texts follow what the board draws by the next tick.
+    // The texts are what the board draws.
     void statusAndScoreTextsFollowTheBoard() {
         TFormDrelk& form = MakeForm(
             "[Options]\nShowSplash=0\nPlayerName 1=Anna\nPlayerName 2=Bob\nAutolevel 2=3\n");
         TGameState& state = form.State();
-        form.tmrTickTimerEvent();
         QCOMPARE(form.accStatus->Text(), QString::fromStdU16String(form.View()->LastText));
         QVERIFY(form.accStatus->Text().endsWith(QStringLiteral(" to move")));
         QCOMPARE(form.accScores->Text(), QStringLiteral("Anna: 0; Bob (computer, level 3): 0"));
         form.View()->ShowStatus(3, 2, 0);
         state.Score[2] = 145;
-        form.tmrTickTimerEvent();
         QCOMPARE(form.accStatus->Text(), QStringLiteral("Bob wins!"));
         QCOMPARE(form.accScores->Text(), QStringLiteral("Anna: 0; Bob (computer, level 3): 145"));
         form.View()->ShowStatus(1, 0, 18);
-        form.tmrTickTimerEvent();
         QCOMPARE(form.accStatus->Text(), QStringLiteral("Draw (Bonus = 18)"));
     }
 
@@ -154,7 +151,6 @@ private slots:
         QVERIFY(board->state().focusable);
 
         QAccessibleInterface* status = QAccessible::queryAccessibleInterface(form.accStatus);
-        form.tmrTickTimerEvent();
         QVERIFY(status->textInterface() != nullptr);
         QCOMPARE(status->textInterface()->text(0, -1), form.accStatus->Text());
         QCOMPARE(status->textInterface()->text(2, 5), form.accStatus->Text().mid(2, 3));
