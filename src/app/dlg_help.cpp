@@ -25,6 +25,23 @@ constexpr int kCloseBottomGap = kClientHeight - (288 + 25);
 constexpr int kTextRightGap = kClientWidth - (3 + 509);
 constexpr int kTextBottomGap = kClientHeight - (3 + 277);
 
+// The keys of the game window, shown after the rules.
+constexpr char kKeyboardShortcuts[] = R"(
+<h3>Keyboard shortcuts</h3>
+<table cellspacing="0" cellpadding="2">
+<tr><td><b>1</b>, <b>2</b>, <b>3</b></td><td>play that many squares, when it is offered</td></tr>
+<tr><td><b>Left</b>, <b>Right</b></td><td>choose between the two offered squares</td></tr>
+<tr><td><b>Enter</b>, <b>Space</b></td><td>play the chosen square, or press the button that has the focus</td></tr>
+<tr><td><b>Tab</b>, <b>Shift+Tab</b></td><td>go through the offered squares and the buttons</td></tr>
+<tr><td><b>F2</b>, <b>Ctrl+N</b></td><td>abandon this game, start a new one</td></tr>
+<tr><td><b>F1</b></td><td>these rules</td></tr>
+<tr><td><b>Ctrl+P</b></td><td>player names and computer levels</td></tr>
+<tr><td><b>M</b></td><td>sound on or off</td></tr>
+<tr><td><b>Ctrl+Q</b></td><td>quit (the names, levels and sound setting are kept)</td></tr>
+<tr><td><b>Esc</b></td><td>close a dialog</td></tr>
+</table>
+)";
+
 } // namespace
 
 TDlgHelp::TDlgHelp(QWidget* parent, const QString& resourceName) : QDialog(parent) {
@@ -64,9 +81,12 @@ void TDlgHelp::LoadRules(const QString& resourceName) {
     if (!resource.open(QIODevice::ReadOnly)) {
         throw KivException("LoadRules: resource " + resourceName.toStdString() + " not found");
     }
-    const QByteArray text = resource.readAll();
+    QString text = QString::fromUtf8(resource.readAll());
     resource.close();
-    richHelp->setHtml(QString::fromUtf8(text));
+    // The list of keys goes after the last section of the rules.
+    const qsizetype bodyEnd = text.lastIndexOf(QStringLiteral("</body>"), -1, Qt::CaseInsensitive);
+    text.insert(bodyEnd < 0 ? text.size() : bodyEnd, QString::fromUtf8(kKeyboardShortcuts));
+    richHelp->setHtml(text);
 }
 
 void TDlgHelp::resizeEvent(QResizeEvent* event) {

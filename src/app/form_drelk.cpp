@@ -1,6 +1,7 @@
 // TFormDrelk: creation, settings, sound, commands, mouse and keyboard, painting and the tick.
 #include "app/form_drelk.h"
 
+#include "app/accessible_widgets.h"
 #include "app/application_title.h"
 #include "app/caps_lock.h"
 #include "app/cursor_table.h"
@@ -25,6 +26,7 @@
 #include "px8/px8_library.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -44,6 +46,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <new>
 #include <vector>
 
@@ -58,6 +61,9 @@ constexpr char kLeftKey[] = "Window Left";
 constexpr char kTopKey[] = "Window Top";
 // What title bars and borders usually add, for sizing a window that is not yet on the screen.
 const QSize kUsualFrame(16, 48);
+// Where the status line and the names and scores stand in the picture at 1x.
+const QRect kStatusArea(52, 405, 387, 25);
+const QRect kScoresArea(218, 40, 225, 56);
 // Every square of the board is this many pixels high; the rows follow each other without a gap.
 constexpr int kSquareHeight = 41;
 constexpr char kResetQuestion[] =
@@ -103,6 +109,59 @@ uint8_t AskedSettingByte(const std::string& key, const std::string& defaultValue
     }
 }
 
+// The frame round the target chosen with the keyboard: the window's cream edged with the
+// buttons' dark teal, so that it stands out on every square colour.
+class TKeySelectionFrame : public QWidget {
+public:
+    explicit TKeySelectionFrame(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("KeySelection"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+    static constexpr int Margin = 2;
+    // The frame is drawn at the window's zoom, its bands as thick as the board's pixels.
+    int Zoom = 1;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        // Only the bands of the frame are painted; the middle shows the board underneath.
+        QPainter painter(this);
+        const QColor edge(29, 102, 115);
+        const QColor ring(238, 231, 213);
+        const int z = Zoom;
+        Band(painter, rect(), z, edge);
+        Band(painter, rect().adjusted(z, z, -z, -z), 2 * z, ring);
+        Band(painter, rect().adjusted(3 * z, 3 * z, -3 * z, -3 * z), z, edge);
+    }
+
+private:
+    static void Band(QPainter& painter, const QRect& r, int width, const QColor& colour) {
+        painter.fillRect(r.x(), r.y(), r.width(), width, colour);
+        painter.fillRect(r.x(), r.bottom() + 1 - width, r.width(), width, colour);
+        painter.fillRect(r.x(), r.y(), width, r.height(), colour);
+        painter.fillRect(r.right() + 1 - width, r.y(), width, r.height(), colour);
+    }
+};
+
+QString SquareWords(TPoint square) {
+    return QStringLiteral("lane %1, row %2").arg(square.X).arg(square.Y);
+}
+
+QString ColourWords(uint8_t colour) {
+    switch (colour) {
+    case 0:
+        return QStringLiteral("red");
+    case 1:
+        return QStringLiteral("blue");
+    case 2:
+        return QStringLiteral("yellow");
+    case 3:
+        return QStringLiteral("purple");
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 // ---- The paint box ----------------------------------------------------------------------------
@@ -112,6 +171,9 @@ TPaintBox::TPaintBox(TFormDrelk& form, QWidget* parent) : QWidget(parent), Form(
     // Every pixel comes from the device buffer, so Qt need not clear behind it.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
+    // Tab reaches the board for keyboard play; a click leaves the focus where it was.
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(QStringLiteral("Board"));
 }
 
 void TPaintBox::paintEvent(QPaintEvent* event) {
@@ -145,6 +207,18 @@ void TPaintBox::contextMenuEvent(QContextMenuEvent* event) {
     Form.ViewMenu()->popup(event->globalPos());
 }
 
+void TPaintBox::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) {
+        Form.BoardFocusedByKey(event->reason() == Qt::TabFocusReason);
+    }
+}
+
+bool TPaintBox::focusNextPrevChild(bool next) {
+    // Tab first walks the offered targets, then leaves the board.
+    return Form.StepKeySelection(next) || QWidget::focusNextPrevChild(next);
+}
+
 // ---- Creation and destruction -----------------------------------------------------------------
 
 TFormDrelk::TFormDrelk(QWidget* parent)
@@ -153,6 +227,7 @@ TFormDrelk::TFormDrelk(QWidget* parent)
                           Qt::WindowCloseButtonHint),
       Game(std::make_unique<TGameState>()),
       DeviceBuffer(ClientWidth, ClientHeight, QImage::Format_RGB32) {
+    InstallAccessibleWidgets();
     setObjectName(QStringLiteral("FormDrelk"));
     setWindowTitle(QStringLiteral("Drelk"));
     // The picture at 1x is the smallest the window can be; it grows by whole zoom steps.
@@ -161,7 +236,9 @@ TFormDrelk::TFormDrelk(QWidget* parent)
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(12);
     setFont(font);
-    setFocusPolicy(Qt::StrongFocus);
+    // Keys reach the window through whichever of its controls has the focus; a click on the
+    // picture takes it from a button, while Tab goes round the board and the buttons only.
+    setFocusPolicy(Qt::ClickFocus);
     DeviceBuffer.fill(palette().color(QPalette::Button));
     MarginColour = palette().color(QPalette::Button);
     Device = std::make_unique<TDeviceContext>(reinterpret_cast<uint32_t*>(DeviceBuffer.bits()),
@@ -214,19 +291,21 @@ void TFormDrelk::MakeControls() {
         int Left, Top;
         const char* Hint;
         void (TFormDrelk::*Click)();
+        const char* AccessibleName;
     };
     const ButtonPlace places[] = {
         {&cmdSound, "cmdSound", "snd_btn", 454, 3, "Toggle sound effects",
-         &TFormDrelk::cmdSoundClick},
+         &TFormDrelk::cmdSoundClick, "Sound"},
         {&cmdSetName, "cmdSetName", "name_btn", 5, 211, "Set player names and auto-play mode",
-         &TFormDrelk::cmdSetNameClick},
+         &TFormDrelk::cmdSetNameClick, "Players"},
         {&cmdNewGame, "cmdNewGame", "game_btn", 5, 308, "Abandon this game, start a new one",
-         &TFormDrelk::cmdNewGameClick},
-        {&cmdHelp, "cmdHelp", "help_btn", 37, 98, "Explain the rules", &TFormDrelk::cmdHelpClick},
+         &TFormDrelk::cmdNewGameClick, "New game"},
+        {&cmdHelp, "cmdHelp", "help_btn", 37, 98, "Explain the rules", &TFormDrelk::cmdHelpClick,
+         "Rules"},
         {&cmdAbout, "cmdAbout", "abt_btn", 37, 135, "Display the About window",
-         &TFormDrelk::cmdAboutClick},
-        {&cmdReset, "cmdReset", "res_btn", 37, 172, "Reset scores to 0",
-         &TFormDrelk::cmdResetClick},
+         &TFormDrelk::cmdAboutClick, "About"},
+        {&cmdReset, "cmdReset", "res_btn", 37, 172, "Reset scores to 0", &TFormDrelk::cmdResetClick,
+         "Reset scores"},
     };
     for (const ButtonPlace& p : places) {
         auto* button = new TKivButtonWidget(this, QString::fromLatin1(p.Name));
@@ -239,11 +318,29 @@ void TFormDrelk::MakeControls() {
         button->SetBGPen(0);
         button->SetHint(QString::fromLatin1(p.Hint));
         button->SetShowHint(true);
+        button->setAccessibleName(QString::fromLatin1(p.AccessibleName));
         connect(button, &TKivButtonWidget::Click, this,
                 [this, click = p.Click] { Guarded([&] { (this->*click)(); }); });
         *p.Field = button;
     }
     cmdSound->SetToggles(true);
+    // Tab goes from the board down the column of buttons, then to the sound switch.
+    QWidget* order[] = {pbxDrelk, cmdHelp, cmdAbout, cmdReset, cmdSetName, cmdNewGame, cmdSound};
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
+    // Over the strip below the board and the panel beside the title, which the board draws.
+    accStatus =
+        new TAccessibleText(this, QStringLiteral("Status line"), QAccessible::StatusBar, [this] {
+            return BoardView == nullptr ? QString()
+                                        : QString::fromStdU16String(BoardView->LastText);
+        });
+    accStatus->setGeometry(kStatusArea);
+    accScores = new TAccessibleText(this, QStringLiteral("Names and scores"),
+                                    QAccessible::StaticText, [this] { return ScoresText(); });
+    accScores->setGeometry(kScoresArea);
+    KeySelectionFrame = new TKeySelectionFrame(this);
+    KeySelectionFrame->hide();
 
     tmrTick = new QTimer(this);
     tmrTick->setObjectName(QStringLiteral("tmrTick"));
@@ -695,17 +792,25 @@ void TFormDrelk::pbxDrelkMouseDown(QPoint point) {
         ShowAboutDialog();
         return;
     }
-    if (InSearch) {
+    if (KeyboardPlay) {
+        KeyboardPlay = false;
+        UpdateKeySelection();
+    }
+    if (InTargetCell(1, point)) {
+        PressTarget(1);
+    }
+    // After a move the targets are gone, so one press plays at most one of them.
+    if (InTargetCell(2, point)) {
+        PressTarget(2);
+    }
+}
+
+void TFormDrelk::PressTarget(int target) {
+    if (!CreateDone || InSearch || IsNoSquare(Game->Target[target])) {
         return;
     }
-    Guarded([&] {
-        if (InTargetCell(1, point)) {
-            CommitMove(*Game, Game->TargetDistance);
-        }
-        if (InTargetCell(2, point)) {
-            CommitMove(*Game, Game->TargetDistance + 1);
-        }
-    });
+    Guarded([&] { CommitMove(*Game, Game->TargetDistance + (target - 1)); });
+    UpdateKeySelection();
 }
 
 bool TFormDrelk::ActsOn(QPoint point) const {
@@ -791,6 +896,8 @@ void TFormDrelk::tmrTickTimerEvent() {
         return;
     }
     Guarded([&] { tmrTickTimer(*Game); });
+    UpdateKeySelection();
+    UpdateAccessibleTexts();
 }
 
 bool TFormDrelk::PlayVisible() const {
@@ -892,6 +999,11 @@ void TFormDrelk::LayoutControls() {
             b->move(ZoomView.Origin() + b->property("Place").toPoint() * zoom);
         }
     }
+    if (accStatus != nullptr) {
+        accStatus->setGeometry(ZoomView.ToClient(kStatusArea));
+        accScores->setGeometry(ZoomView.ToClient(kScoresArea));
+    }
+    UpdateKeySelection();
     if (lblVersion != nullptr) {
         QFont font = this->font();
         font.setPixelSize(12 * zoom);
@@ -955,7 +1067,9 @@ void TFormDrelk::changeEvent(QEvent* event) {
 
 void TFormDrelk::keyPressEvent(QKeyEvent* event) {
     CheckCapsLock();
-    QWidget::keyPressEvent(event);
+    if (!HandleShortcut(event)) {
+        QWidget::keyPressEvent(event);
+    }
 }
 
 void TFormDrelk::keyReleaseEvent(QKeyEvent* event) {
@@ -976,4 +1090,207 @@ QString TFormDrelk::PlayerName(int player) const {
         return {};
     }
     return QString::fromStdU16String(BoardView->PlayerName[player]);
+}
+
+// ---- Keyboard play and what assistive tools are told ------------------------------------------
+
+bool TFormDrelk::HandleShortcut(QKeyEvent* event) {
+    if (!CreateDone) {
+        return false;
+    }
+    // The keypad's digits and Enter count as the others.
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    const bool plain = mods == Qt::NoModifier;
+    const bool ctrl = mods == Qt::ControlModifier;
+    // A held key repeats; a move or a command is one press.
+    const bool fresh = !event->isAutoRepeat();
+    // The keys of the buttons press them, so that a command goes the way a click goes.
+    const struct {
+        int Key;
+        Qt::KeyboardModifiers Mods;
+        TKivButtonWidget* Button;
+    } commands[] = {
+        {Qt::Key_F2, Qt::NoModifier, cmdNewGame}, {Qt::Key_N, Qt::ControlModifier, cmdNewGame},
+        {Qt::Key_F1, Qt::NoModifier, cmdHelp},    {Qt::Key_P, Qt::ControlModifier, cmdSetName},
+        {Qt::Key_M, Qt::NoModifier, cmdSound},
+    };
+    for (const auto& c : commands) {
+        if (key == c.Key && mods == c.Mods) {
+            if (fresh) {
+                c.Button->Press();
+            }
+            return true;
+        }
+    }
+    if (ctrl && key == Qt::Key_Q) {
+        // As the window's close button closes it: the settings are saved on the way out.
+        close();
+        return true;
+    }
+    if (plain && key >= Qt::Key_1 && key <= Qt::Key_3) {
+        // Target 1 is TargetDistance squares away, target 2 one more.
+        const int distance = key - Qt::Key_0;
+        const int target = distance - Game->TargetDistance + 1;
+        if (fresh && (target == 1 || target == 2)) {
+            PressTarget(target);
+        }
+        return true;
+    }
+    if (plain && (key == Qt::Key_Left || key == Qt::Key_Right)) {
+        if (HumanChoosing()) {
+            const bool two = !IsNoSquare(Game->Target[2]);
+            if (KeyboardPlay && two) {
+                KeyTarget = 3 - KeyTarget;
+            } else if (!KeyboardPlay) {
+                KeyTarget = key == Qt::Key_Right || !two ? 1 : 2;
+            }
+            KeyboardPlay = true;
+            UpdateKeySelection();
+        }
+        return true;
+    }
+    if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        if (fresh && HumanChoosing()) {
+            // The first press shows the selection; a move is only played where it can be seen.
+            if (KeySelection() != 0) {
+                PressTarget(KeyTarget);
+            } else {
+                KeyboardPlay = true;
+                UpdateKeySelection();
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
+bool TFormDrelk::HumanChoosing() const {
+    return CreateDone && !InSearch && Game->SideToMove != 0 && !IsNoSquare(Game->Target[1]) &&
+           Game->Level[Game->SideToMove] == 0;
+}
+
+int TFormDrelk::KeySelection() const {
+    return KeySelectionFrame != nullptr && KeySelectionFrame->isVisibleTo(this) ? KeyTarget : 0;
+}
+
+bool TFormDrelk::StepKeySelection(bool next) {
+    if (!HumanChoosing()) {
+        return false;
+    }
+    // The board may hold the focus with nothing shown (the window gives it the focus when it
+    // opens): the first Tab shows the selection rather than leaving.
+    if (!KeyboardPlay) {
+        BoardFocusedByKey(next);
+        return true;
+    }
+    if (IsNoSquare(Game->Target[2])) {
+        return false;
+    }
+    if (next == (KeyTarget == 1)) {
+        KeyTarget = next ? 2 : 1;
+        UpdateKeySelection();
+        return true;
+    }
+    return false;
+}
+
+void TFormDrelk::BoardFocusedByKey(bool fromStart) {
+    KeyboardPlay = true;
+    KeyTarget = fromStart || IsNoSquare(Game->Target[2]) ? 1 : 2;
+    UpdateKeySelection();
+}
+
+void TFormDrelk::UpdateKeySelection() {
+    if (KeySelectionFrame == nullptr) {
+        return;
+    }
+    const bool show = KeyboardPlay && HumanChoosing();
+    if (show) {
+        if (IsNoSquare(Game->Target[KeyTarget])) {
+            KeyTarget = 1;
+        }
+        const TPoint origin = PieceOrigin(Game->Target[KeyTarget]);
+        const int m = TKeySelectionFrame::Margin;
+        const QRect place =
+            ZoomView.ToClient(QRect(origin.X - m, origin.Y - m, 35 + 2 * m, 35 + 2 * m));
+        auto* frame = static_cast<TKeySelectionFrame*>(KeySelectionFrame);
+        if (frame->geometry() != place || frame->Zoom != Zoom()) {
+            frame->Zoom = Zoom();
+            frame->setGeometry(place);
+            frame->update();
+        }
+        KeySelectionFrame->raise();
+    }
+    if (KeySelectionFrame->isVisibleTo(this) != show) {
+        KeySelectionFrame->setVisible(show);
+    }
+}
+
+QString TFormDrelk::ScoresText() const {
+    if (BoardView == nullptr) {
+        return {};
+    }
+    QStringList parts;
+    for (int p = 1; p <= 2; ++p) {
+        QString who = PlayerName(p);
+        if (Game->Level[p] > 0) {
+            who += QStringLiteral(" (computer, level %1)").arg(Game->Level[p]);
+        }
+        parts << QStringLiteral("%1: %2").arg(who).arg(Game->Score[p]);
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
+QString TFormDrelk::BoardDescription() const {
+    if (!CreateDone) {
+        return {};
+    }
+    const auto where = [this](TPoint square) {
+        const uint8_t colour = Game->At(square).Colour;
+        QString kind = ColourWords(colour);
+        if (colour == ColourCorner) {
+            kind = QStringLiteral("a corner");
+        } else if (colour >= ColourHome1) {
+            kind = QStringLiteral("%1's home").arg(PlayerName(colour - ColourHome1 + 1));
+        }
+        return QStringLiteral("%1, %2").arg(SquareWords(square), kind);
+    };
+    QStringList parts;
+    for (int p = 1; p <= 2; ++p) {
+        parts << QStringLiteral("%1 is on %2").arg(PlayerName(p), where(Game->Pos[p]));
+    }
+    QStringList offered;
+    for (int k = 1; k <= 2; ++k) {
+        if (!IsNoSquare(Game->Target[k]) && !InSearch) {
+            const int distance = Game->TargetDistance + k - 1;
+            offered << QStringLiteral("%1 %2 to %3 (key %1)")
+                           .arg(distance)
+                           .arg(distance == 1 ? QStringLiteral("square")
+                                              : QStringLiteral("squares"))
+                           .arg(where(Game->Target[k]));
+        }
+    }
+    QString text = parts.join(QStringLiteral(". ")) + QStringLiteral(".");
+    if (!offered.isEmpty()) {
+        text +=
+            QStringLiteral(" Offered: ") + offered.join(QStringLiteral("; ")) + QStringLiteral(".");
+    }
+    return text;
+}
+
+void TFormDrelk::UpdateAccessibleTexts() {
+    // Nobody listens until an assistive tool switches accessibility on; the tick then brings
+    // the texts up to date within 55 ms, and the idle game spends nothing on them before.
+    if (BoardView == nullptr || accStatus == nullptr || !QAccessible::isActive()) {
+        return;
+    }
+    accStatus->Announce();
+    accScores->Announce();
+    const QString board = BoardDescription();
+    if (board != LastBoardDescription) {
+        LastBoardDescription = board;
+        QAccessibleEvent changed(pbxDrelk, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
 }

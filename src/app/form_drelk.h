@@ -24,6 +24,7 @@
 class QLabel;
 class QMenu;
 class QSoundEffect;
+class TAccessibleText;
 class TBoardView;
 class TKivButtonWidget;
 class TPX8Library;
@@ -45,11 +46,15 @@ class TPaintBox : public QWidget {
 public:
     TPaintBox(TFormDrelk& form, QWidget* parent);
 
+    TFormDrelk& Owner() const { return Form; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     TFormDrelk& Form;
@@ -76,6 +81,11 @@ public:
     // The version label, shown while Caps Lock is on; made by VersionLabel() on first need.
     QLabel* lblVersion = nullptr;
     QTimer* tmrTick = nullptr;
+    // The status line and the names-and-scores panel as texts for assistive tools.
+    TAccessibleText* accStatus = nullptr;
+    TAccessibleText* accScores = nullptr;
+    // The frame that marks the target chosen with the keyboard; shown only in keyboard play.
+    QWidget* KeySelectionFrame = nullptr;
 
     // Whether FormCreate ran to its end.
     bool Created() const { return CreateDone; }
@@ -88,6 +98,12 @@ public:
     QRect PendingRepaint() const { return Pending.boundingRect(); }
 
     QString PlayerName(int player) const;
+    // Where the pieces stand and which squares are offered, in words.
+    QString BoardDescription() const;
+    // The names, levels and scores of the panel, in words.
+    QString ScoresText() const;
+    // The target (1 or 2) the keyboard selection is on while it is shown, else 0.
+    int KeySelection() const;
     bool SoundOn() const { return SoundIsOn; }
     // Whether the computer is choosing its move and the event loop runs inside its search.
     bool Choosing() const { return InSearch; }
@@ -148,6 +164,9 @@ public:
     // Whether the game's playback and the computer may go on: the window is shown and not
     // minimised.
     bool PlayVisible() const;
+    // Keyboard play of the board: the paint box hands over Tab while it has the focus.
+    bool StepKeySelection(bool next);
+    void BoardFocusedByKey(bool fromStart);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -170,6 +189,12 @@ private:
     class TGameLink;
     void ShowAboutDialog();
     bool InTargetCell(int target, QPoint point) const;
+    // Plays an offered target: the one way a click or a key makes a move.
+    void PressTarget(int target);
+    bool HandleShortcut(QKeyEvent* event);
+    bool HumanChoosing() const;
+    void UpdateKeySelection();
+    void UpdateAccessibleTexts();
     bool DiffersFromShown(const QRect& rect) const;
     void MakeZoomActions();
     void LayoutControls();
@@ -202,6 +227,11 @@ private:
     bool PaletteErrorReported = false;
     int ColourUpdateCount = 0;
     int32_t PaletteListener = 0;
+    // Keyboard play is on from the first key that moves the selection until the next click on
+    // the board; KeyTarget is the selected target, 1 or 2.
+    bool KeyboardPlay = false;
+    int KeyTarget = 1;
+    QString LastBoardDescription;
     QString LastSound;
     std::map<std::string, std::unique_ptr<QSoundEffect>> Sounds;
     std::set<std::string> RefusedSounds;

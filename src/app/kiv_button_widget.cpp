@@ -5,6 +5,8 @@
 #include "app/cursor_table.h"
 #include "app/window_zoom.h"
 
+#include <QAccessible>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -56,6 +58,8 @@ TKivButtonWidget::TKivButtonWidget(QWidget* parent, const QString& name)
     setObjectName(name);
     // The work surface covers every pixel, so Qt need not clear behind it.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Reached by Tab only: a click gives no focus, so the mouse never brings up the ring.
+    setFocusPolicy(Qt::TabFocus);
     resize(Logic->Width, Logic->Height);
     Logic->OnClick = [this](TKivButton&) { emit Click(this); };
     Logic->OnDecorate = [this](TKivButton&) { emit Decorate(this); };
@@ -92,6 +96,21 @@ void TKivButtonWidget::SetEnabled(bool value) {
 void TKivButtonWidget::SetHint(const QString& hint) {
     HintText = hint;
     setToolTip(HintShown ? HintText : QString());
+    // A screen reader gives the hint as the button's description, shown or not.
+    setAccessibleDescription(HintText);
+}
+
+void TKivButtonWidget::Press() {
+    Guarded([&] {
+        Logic->MouseDown(TMouseButton::mbLeft, 0, 0);
+        Logic->MouseUp(TMouseButton::mbLeft, 0, 0);
+    });
+    if (Logic->Toggles && QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void TKivButtonWidget::SetShowHint(bool value) {
@@ -142,6 +161,51 @@ void TKivButtonWidget::paintEvent(QPaintEvent*) {
     } else {
         PaintPlaceholder(painter);
     }
+    if (hasFocus()) {
+        PaintFocusRing(painter);
+    }
+}
+
+void TKivButtonWidget::PaintFocusRing(QPainter& painter) {
+    // The yellow of the board's squares edged with the buttons' dark teal, square-cornered
+    // pixels like the rest of the art, inside the rounded body of the button.
+    const QColor edge(29, 102, 115);
+    const QColor ring(245, 199, 51);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrush(Qt::NoBrush);
+    // Drawn at 1x and scaled with the art, so that a zoomed ring keeps its proportions.
+    painter.scale(ZoomFactor, ZoomFactor);
+    const QRect outer =
+        QRect(0, 0, width() / ZoomFactor, height() / ZoomFactor).adjusted(2, 2, -3, -3);
+    painter.setPen(QPen(edge, 1));
+    painter.drawRoundedRect(outer, 4, 4);
+    painter.drawRoundedRect(outer.adjusted(3, 3, -3, -3), 2, 2);
+    painter.setPen(QPen(ring, 1));
+    painter.drawRoundedRect(outer.adjusted(1, 1, -1, -1), 4, 4);
+    painter.drawRoundedRect(outer.adjusted(2, 2, -2, -2), 3, 3);
+}
+
+void TKivButtonWidget::keyPressEvent(QKeyEvent* event) {
+    const bool press =
+        event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    if (press && !event->isAutoRepeat() &&
+        (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+         event->key() == Qt::Key_Enter)) {
+        Press();
+        return;
+    }
+    // Everything else goes on to the window, which holds the shortcuts.
+    QWidget::keyPressEvent(event);
+}
+
+void TKivButtonWidget::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void TKivButtonWidget::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void TKivButtonWidget::PaintPlaceholder(QPainter& painter) {

@@ -39,6 +39,9 @@ public:
     // the mouse is mapped back. The owner places it.
     void SetZoom(int zoom);
     int Zoom() const { return ZoomFactor; }
+    // A whole press and release of the left button inside the button, as the keyboard and
+    // assistive tools press it: the click goes the way a mouse click goes.
+    void Press();
 
 signals:
     // A completed click of a push button, or any left press of a toggle button (after Checked
@@ -52,6 +55,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -62,6 +68,7 @@ private:
     template <typename F>
     void Guarded(F&& step);
     void PaintPlaceholder(QPainter& painter);
+    void PaintFocusRing(QPainter& painter);
     void SyncBounds();
 
     std::unique_ptr<THost> Host;

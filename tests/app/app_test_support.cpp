@@ -1,7 +1,11 @@
 // Shared helpers of the Qt program's tests.
 #include "app_test_support.h"
 
+#include "app/dlg_about.h"
+#include "app/form_drelk.h"
 #include "foundation/paths.h"
+
+#include <QFile>
 
 namespace apptest {
 
@@ -18,6 +22,29 @@ QString TSettingsFolder::SettingsFile() const {
 
 void TSettingsFolder::Restart() {
     ShowSplashCache = -1;
+}
+
+std::unique_ptr<TFormDrelk> MakeStillForm(const TSettingsFolder& folder, const QByteArray& settings,
+                                          const char* runtimeDir) {
+    ProgramPath = std::string(runtimeDir) + "/";
+    SoundPath.clear();
+    StartupFailed = false;
+    QFile file(folder.SettingsFile());
+    if (!file.open(QIODevice::WriteOnly) || file.write(settings) != settings.size()) {
+        qFatal("cannot write the settings file %s", qPrintable(folder.SettingsFile()));
+    }
+    file.close();
+    auto form = std::make_unique<TFormDrelk>();
+    delete DlgAbout;
+    DlgAbout = new TDlgAbout();
+    form->tmrTick->stop();
+    return form;
+}
+
+void EndForm(std::unique_ptr<TFormDrelk>& form) {
+    form.reset();
+    delete DlgAbout;
+    DlgAbout = nullptr;
 }
 
 } // namespace apptest

@@ -8,10 +8,51 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "game/game_state.h"
+
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
+
+class TFormDrelk;
 
 namespace apptest {
+
+struct Committed {
+    int Mover;
+    int Distance;
+};
+
+// Stands between the game and the window's own owner, passing every call on and noting the
+// commits.
+class TCommitSpy : public TGameOwner {
+public:
+    TCommitSpy(TGameOwner& window, std::vector<Committed>& moves) : Window(window), Moves(moves) {}
+
+    void ShowStatus(TStatusKind kind, int player, int value) override {
+        Window.ShowStatus(kind, player, value);
+    }
+    void ScoresChanged(int player) override { Window.ScoresChanged(player); }
+    void PlaySoundEffect(const std::string& name) override { Window.PlaySoundEffect(name); }
+    void RefreshBoard() override { Window.RefreshBoard(); }
+    uint32_t TickCount() override { return Window.TickCount(); }
+    bool IsActive() override { return Window.IsActive(); }
+    bool ProcessMessages() override { return Window.ProcessMessages(); }
+    void Diagnostic(const std::string& message) override { Window.Diagnostic(message); }
+    bool LayoutBoard(TGameState& state) override { return Window.LayoutBoard(state); }
+    void OfferMade(const TGameState& state, int offer) override { Window.OfferMade(state, offer); }
+    void MoveCommitted(const TGameState& state, int mover, int distance) override {
+        Moves.push_back({mover, distance});
+        Window.MoveCommitted(state, mover, distance);
+    }
+    void PlaybackEnded(const TGameState& state) override { Window.PlaybackEnded(state); }
+    void ValvesSettled(const TGameState& state) override { Window.ValvesSettled(state); }
+
+private:
+    TGameOwner& Window;
+    std::vector<Committed>& Moves;
+};
 
 // Waits for the next modal widget of type T and hands it to act, which must close it. A modal
 // widget of another type, or none within the time limit, is closed by force and recorded in
@@ -79,5 +120,13 @@ public:
 private:
     QTemporaryDir Dir;
 };
+
+// A game window over the given settings file text in the folder, with an About box made
+// after it as the program makes one, and the timer stopped so that the test alone moves the
+// game. The program's files are looked for in runtimeDir.
+std::unique_ptr<TFormDrelk> MakeStillForm(const TSettingsFolder& folder, const QByteArray& settings,
+                                          const char* runtimeDir);
+// Closes such a window and its About box.
+void EndForm(std::unique_ptr<TFormDrelk>& form);
 
 } // namespace apptest

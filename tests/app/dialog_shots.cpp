@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include <cstdio>
@@ -82,6 +83,8 @@ int main(int argc, char** argv) {
         ok = Save(help, out + "/rules.png") && ok;
         help.resize(760, 560);
         ok = Save(help, out + "/rules_large.png") && ok;
+        help.richHelp->moveCursor(QTextCursor::End);
+        ok = Save(help, out + "/rules_keys.png") && ok;
     }
     {
         TDlgAbout about;

@@ -69,8 +69,29 @@ void TestDlgHelp::opensAtTheTopOfTheRules() {
 void TestDlgHelp::documentHasTheEightSections() {
     TDlgHelp d;
     QCOMPARE(d.windowTitle(), QString("Rules of Drelk"));
-    QCOMPARE(Headings(d.richHelp->document()), kSections);
+    // The rules' eight sections, then the keys of the game window.
+    QCOMPARE(Headings(d.richHelp->document()), kSections + QStringList{"Keyboard shortcuts"});
     const QString text = d.richHelp->toPlainText();
+    // Each key stands beside what it does.
+    QStringList cells;
+    bool inKeys = false;
+    for (QTextBlock b = d.richHelp->document()->begin(); b.isValid(); b = b.next()) {
+        inKeys = inKeys || b.text() == "Keyboard shortcuts";
+        if (inKeys) {
+            cells << b.text();
+        }
+    }
+    const std::pair<const char*, const char*> rows[] = {
+        {"1, 2, 3", "squares"},        {"Left, Right", "choose"}, {"Enter, Space", "play"},
+        {"Tab, Shift+Tab", "buttons"}, {"F2, Ctrl+N", "new one"}, {"F1", "rules"},
+        {"Ctrl+P", "player names"},    {"M", "sound on or off"},  {"Ctrl+Q", "quit"},
+        {"Esc", "close a dialog"},
+    };
+    for (const auto& [key, does] : rows) {
+        const qsizetype at = cells.indexOf(QString::fromUtf8(key));
+        QVERIFY2(at > 0 && at + 1 < cells.size(), key);
+        QVERIFY2(cells[at + 1].contains(QString::fromUtf8(does)), key);
+    }
     QVERIFY(text.contains("Drelk"));
     // The numbers a player relies on are the ones the game uses.
     for (const char* fact : {"1 or 2", "2 or 3", "100 points", "145", "level 1 to level 6",

@@ -32,45 +32,11 @@
 #include <memory>
 #include <vector>
 
+using apptest::Committed;
 using apptest::TModalDriver;
 using apptest::TSettingsFolder;
 
 namespace {
-
-struct Committed {
-    int Mover;
-    int Distance;
-};
-
-// Stands between the game and the window's own owner, passing every call on and noting the
-// commits.
-class CommitSpy : public TGameOwner {
-public:
-    CommitSpy(TGameOwner& window, std::vector<Committed>& moves) : Window(window), Moves(moves) {}
-
-    void ShowStatus(TStatusKind kind, int player, int value) override {
-        Window.ShowStatus(kind, player, value);
-    }
-    void ScoresChanged(int player) override { Window.ScoresChanged(player); }
-    void PlaySoundEffect(const std::string& name) override { Window.PlaySoundEffect(name); }
-    void RefreshBoard() override { Window.RefreshBoard(); }
-    uint32_t TickCount() override { return Window.TickCount(); }
-    bool IsActive() override { return Window.IsActive(); }
-    bool ProcessMessages() override { return Window.ProcessMessages(); }
-    void Diagnostic(const std::string& message) override { Window.Diagnostic(message); }
-    bool LayoutBoard(TGameState& state) override { return Window.LayoutBoard(state); }
-    void OfferMade(const TGameState& state, int offer) override { Window.OfferMade(state, offer); }
-    void MoveCommitted(const TGameState& state, int mover, int distance) override {
-        Moves.push_back({mover, distance});
-        Window.MoveCommitted(state, mover, distance);
-    }
-    void PlaybackEnded(const TGameState& state) override { Window.PlaybackEnded(state); }
-    void ValvesSettled(const TGameState& state) override { Window.ValvesSettled(state); }
-
-private:
-    TGameOwner& Window;
-    std::vector<Committed>& Moves;
-};
 
 void WriteSettings(const QString& file, const QByteArray& text) {
     QFile f(file);
@@ -117,7 +83,7 @@ private:
     std::unique_ptr<TSettingsFolder> Folder;
     std::unique_ptr<TFormDrelk> Form;
     std::vector<Committed> Moves;
-    std::unique_ptr<CommitSpy> Spy;
+    std::unique_ptr<apptest::TCommitSpy> Spy;
 
     // A window over the given settings file text (none when empty), with the timer stopped so
     // that the test alone moves the game.
@@ -128,7 +94,7 @@ private:
         Form = std::make_unique<TFormDrelk>();
         Form->tmrTick->stop();
         Moves.clear();
-        Spy = std::make_unique<CommitSpy>(OwnerOf(Form->State()), Moves);
+        Spy = std::make_unique<apptest::TCommitSpy>(OwnerOf(Form->State()), Moves);
         SetOwner(Form->State(), Spy.get());
         return *Form;
     }
