@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -60,6 +61,12 @@ inline double Backup(const TRaceSolution& s, int slot) {
            (Better(mover, s.Value[next[0]], middle) + Better(mover, middle, s.Value[next[2]]));
 }
 
+void BuildTables(const TRaceBoard& board, TRaceSolution& s);
+} // namespace
+void BuildOnly(const TRaceBoard& board, TRaceSolution& s) {
+    BuildTables(board, s);
+}
+namespace {
 void BuildTables(const TRaceBoard& board, TRaceSolution& s) {
     for (int r = 0; r < PathLength; ++r) {
         s.Value[WinCell(1, r)] = WinPoints(r);
@@ -104,6 +111,55 @@ void BuildTables(const TRaceBoard& board, TRaceSolution& s) {
     }
 }
 
+// On a few boards both sides keep a loop going in which the values of the cut-off games never
+// settle: they come round again every few lengths (the cut falls on one side's half-move or the
+// other's), so the in-place sweep never settles either. The cut-off games are then played out
+// one length after the other from 0 until they repeat with a period of at most
+// SolverLongestPeriod, and each position gets the mean over one period.
+void SolveAlternating(TRaceSolution& s) {
+    const double settled = SolverTolerance / 100;
+    const size_t cells = s.Value.size();
+    std::vector<std::vector<double>> ring(SolverLongestPeriod + 1, std::vector<double>(cells));
+    for (size_t i = 0; i < cells; ++i) {
+        ring[0][i] = i < size_t(SolverSlots) && s.Offer[i] != OfferNone ? 0 : s.Value[i];
+    }
+    s.Alternating = true;
+    const int slots = int(ring.size());
+    for (int n = 1;; ++n) {
+        std::vector<double>& longer = ring[n % slots];
+        const std::vector<double>& cut = ring[(n - 1) % slots];
+        std::copy(cut.begin(), cut.end(), s.Value.begin());
+        longer = cut;
+        for (int slot = 0; slot < SolverSlots; ++slot) {
+            if (s.Offer[slot] != OfferNone) {
+                longer[slot] = Backup(s, slot);
+            }
+        }
+        ++s.Sweeps;
+        int period = 0;
+        for (int p = 1; p <= std::min(n, SolverLongestPeriod) && period == 0; ++p) {
+            const std::vector<double>& earlier = ring[(n - p) % slots];
+            double change = 0;
+            for (int slot = 0; slot < SolverSlots && change <= settled; ++slot) {
+                change = std::max(change, std::fabs(longer[slot] - earlier[slot]));
+            }
+            period = change <= settled ? p : 0;
+        }
+        if (period != 0 || n >= SolverLengthLimit) {
+            period = period != 0 ? period : SolverLongestPeriod;
+            s.Period = period;
+            for (size_t i = 0; i < cells; ++i) {
+                double sum = 0;
+                for (int k = 0; k < period; ++k) {
+                    sum += ring[(n - k) % slots][i];
+                }
+                s.Value[i] = sum / period;
+            }
+            return;
+        }
+    }
+}
+
 int BestOf(const TRaceSolution& s, int slot, int shorter) {
     const int mover = 1 + (slot & 1);
     return PreferredDistance(mover, shorter, s.Value[s.Next[slot][shorter - 1]],
@@ -124,6 +180,8 @@ void SolveRaceBoard(const TRaceBoard& board, TRaceSolution& s) {
     // hundredth of the tolerance leaves them well within it of the limit.
     const double settled = SolverTolerance / 100;
     s.Sweeps = 0;
+    s.Alternating = false;
+    s.Period = 1;
     double change = 0;
     do {
         change = 0;
@@ -137,7 +195,10 @@ void SolveRaceBoard(const TRaceBoard& board, TRaceSolution& s) {
             s.Value[slot] = v;
         }
         ++s.Sweeps;
-    } while (change > settled);
+    } while (change > settled && s.Sweeps < SolverSweepLimit);
+    if (change > settled) {
+        SolveAlternating(s);
+    }
     for (int k = 0; k < order.Count; ++k) {
         const int slot = order.Slots[k];
         switch (s.Offer[slot]) {

@@ -16,6 +16,12 @@ constexpr int SolverSlot(int index1, int index2, int mover) {
 
 // How closely the values are solved, and how close two values must be to count as a tie.
 constexpr double SolverTolerance = 1e-9;
+// In-place sweeps before the solver takes the board for one whose cut-off games alternate.
+constexpr int SolverSweepLimit = 300;
+// The longest period of the cut-off games' values looked for, and how many lengths are played
+// out before the mean over that longest period is taken as it stands.
+constexpr int SolverLongestPeriod = 12;
+constexpr int SolverLengthLimit = 20000;
 
 struct TRaceSolution {
     // Player 1's expected points minus player 2's still to be won from each slot before the offer
@@ -31,6 +37,11 @@ struct TRaceSolution {
     std::array<uint8_t, SolverSlots> Best{};
     // Sweeps the value iteration made.
     int Sweeps = 0;
+    // The cut-off games' values come round again every Period lengths somewhere on this board
+    // instead of settling (a loop both sides keep going); each value is then the mean over one
+    // period.
+    bool Alternating = false;
+    int Period = 1;
 };
 
 constexpr int WinCell(int winner, int remaining) {
