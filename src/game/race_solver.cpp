@@ -61,12 +61,6 @@ inline double Backup(const TRaceSolution& s, int slot) {
            (Better(mover, s.Value[next[0]], middle) + Better(mover, middle, s.Value[next[2]]));
 }
 
-void BuildTables(const TRaceBoard& board, TRaceSolution& s);
-} // namespace
-void BuildOnly(const TRaceBoard& board, TRaceSolution& s) {
-    BuildTables(board, s);
-}
-namespace {
 void BuildTables(const TRaceBoard& board, TRaceSolution& s) {
     for (int r = 0; r < PathLength; ++r) {
         s.Value[WinCell(1, r)] = WinPoints(r);
