@@ -33,7 +33,8 @@ const char* const Usage =
     "      per line. FILE - reads standard input.\n"
     "  drelk-sim play --levels A,B --games N [--seed S] [--record FILE] [--transcript FILE]\n"
     "                 [--memory-every K]\n"
-    "      Computer against computer at levels A and B (1..10) for N games with random boards\n"
+    "      Computer against computer at levels A and B (1..10, or perfect) for N games with random "
+    "boards\n"
     "      and offers, then a summary table. --record writes the games as a record that\n"
     "      replay reproduces; --transcript writes their transcript. --memory-every K prints\n"
     "      \"memory: game G rss KIB kB\" to standard error after every K-th game, G being the\n"
@@ -85,6 +86,11 @@ T ParseNumber(const std::string& text, T low, T high, const std::string& what) {
                       " to " + std::to_string(high) + ", got \"" + text + "\""};
     }
     return value;
+}
+
+// A computer level 1..10, or "perfect" for the player of the board's exact values.
+uint8_t ParseLevel(const std::string& text) {
+    return text == "perfect" ? PerfectLevel : ParseNumber<uint8_t>(text, 1, 10, "--levels");
 }
 
 std::string ReadInput(const std::string& name, const std::string& command) {
@@ -161,8 +167,7 @@ int Play(const std::vector<std::string>& args) {
             if (comma == std::string::npos) {
                 throw Failure{"drelk-sim: --levels: expected A,B, got \"" + value + "\""};
             }
-            levels = {ParseNumber<uint8_t>(value.substr(0, comma), 1, 10, "--levels"),
-                      ParseNumber<uint8_t>(value.substr(comma + 1), 1, 10, "--levels")};
+            levels = {ParseLevel(value.substr(0, comma)), ParseLevel(value.substr(comma + 1))};
         } else if (option == "--games") {
             games = ParseNumber<uint64_t>(value, 1, 1000000, "--games");
         } else if (option == "--seed") {
