@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "exact_play.h"
 #include "foundation/kiv_exception.h"
 #include "foundation/output_file.h"
 #include "game/random.h"
@@ -44,6 +45,14 @@ const char* const Usage =
     "      Replays the record with the board drawn as the game window draws it, stops after\n"
     "      tick N and writes the 492 x 433 picture the window would show then. Names default\n"
     "      to \"Player 1\" and \"Player 2\", the library to the drelk.px8 beside drelk-sim.\n"
+    "  drelk-sim solve RECORD [--game K]\n"
+    "      Solves the board of game K (default 0) of the record exactly and prints one JSON\n"
+    "      object per turn-start position: the squares, the mover, the expected points of\n"
+    "      player 1 minus player 2 still to be won, and the best distance of each offer.\n"
+    "  drelk-sim analyse RECORD\n"
+    "      Replays the record and prints for every move the distance played, the best one and\n"
+    "      the expected points lost, then per player the moves, the points lost in total and\n"
+    "      per move, and the mistakes (moves losing more than 1 point).\n"
     "  drelk-sim --help\n";
 
 // Bad input or lost output: one line on standard error and exit status 2.
@@ -302,6 +311,43 @@ int Render(const std::vector<std::string>& args) {
     return 0;
 }
 
+int Solve(const std::vector<std::string>& args) {
+    std::optional<std::string> recordFile;
+    std::optional<uint64_t> game;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--game") {
+            if (i + 1 >= args.size()) {
+                throw Failure{"drelk-sim: --game: missing value (see --help)"};
+            }
+            game = ParseNumber<uint64_t>(args[++i], 0, UINT64_MAX, "--game");
+        } else if (args[i].rfind("--", 0) == 0 || recordFile) {
+            throw Failure{"drelk-sim: solve takes one RECORD and --game K (see --help)"};
+        } else {
+            recordFile = args[i];
+        }
+    }
+    if (!recordFile) {
+        throw Failure{"drelk-sim: solve needs RECORD (see --help)"};
+    }
+    GameRecord record = ReadRecord(*recordFile, "solve");
+    const uint64_t k = game.value_or(0);
+    if (k >= record.Games.size()) {
+        throw Failure{"solve: --game " + std::to_string(k) + ": the record holds " +
+                      std::to_string(record.Games.size()) + " games"};
+    }
+    PrintSolvedBoard(record.Games[k], [](const std::string& line) { Print(line); });
+    return 0;
+}
+
+int Analyse(const std::vector<std::string>& args) {
+    if (args.size() != 1) {
+        throw Failure{"drelk-sim: analyse takes one RECORD (or -)"};
+    }
+    GameRecord record = ReadRecord(args[0], "analyse");
+    PrintAnalysis(record, [](const std::string& line) { Print(line); });
+    return 0;
+}
+
 int Run(std::vector<std::string> args) {
     if (args.empty()) {
         throw Failure{"drelk-sim: missing command (see --help)"};
@@ -320,6 +366,12 @@ int Run(std::vector<std::string> args) {
     }
     if (command == "render") {
         return Render(args);
+    }
+    if (command == "solve") {
+        return Solve(args);
+    }
+    if (command == "analyse") {
+        return Analyse(args);
     }
     throw Failure{"drelk-sim: unknown command \"" + command + "\" (see --help)"};
 }
