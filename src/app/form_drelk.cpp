@@ -341,6 +341,15 @@ void TFormDrelk::LoadSettings() {
             level = MaxPly;
         }
     }
+    // "Perfect N" = 1 makes side N the perfect player; "Autolevel N" then keeps a plain level
+    // (never the perfect player's), which is what a file without the key or an older program
+    // reads.
+    for (int p = 1; p <= 2; ++p) {
+        if (levels[p - 1] > 0 &&
+            IniReadString(kSection, "Perfect " + std::to_string(p), "0", file) == "1") {
+            levels[p - 1] = PerfectLevel;
+        }
+    }
     ChangeLevels(*Game, levels[0], levels[1]);
     SetSound(IniReadString(kSection, "Sound On", "1", file) == "1");
     SettingsLoaded = true;
@@ -351,8 +360,16 @@ void TFormDrelk::SaveSettings() {
     IniWriteString(kSection, "PlayerName 1", file, Utf8Of(BoardView->PlayerName[1]));
     IniWriteString(kSection, "PlayerName 2", file, Utf8Of(BoardView->PlayerName[2]));
     IniWriteString(kSection, "Sound On", file, SoundIsOn ? "1" : "0");
-    IniWriteString(kSection, "Autolevel 1", file, std::to_string(Game->Level[1]));
-    IniWriteString(kSection, "Autolevel 2", file, std::to_string(Game->Level[2]));
+    for (int p = 1; p <= 2; ++p) {
+        const bool perfect = Game->Level[p] == PerfectLevel;
+        const std::string n = std::to_string(p);
+        IniWriteString(kSection, "Autolevel " + n, file,
+                       std::to_string(perfect ? MaxPly : Game->Level[p]));
+        // A file that never had the perfect player keeps its keys as they were.
+        if (perfect || IniReadString(kSection, "Perfect " + n, "", file) != "") {
+            IniWriteString(kSection, "Perfect " + n, file, perfect ? "1" : "0");
+        }
+    }
 }
 
 void TFormDrelk::SetSound(bool value) {
