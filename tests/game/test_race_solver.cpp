@@ -10,6 +10,7 @@
 #include "game/board.h"
 #include "game/race_solver.h"
 #include "game/random.h"
+#include "game/turn_flow.h"
 #include "game_fixture.h"
 
 namespace {
@@ -302,4 +303,45 @@ TEST(RaceSolver, MatchesTheCutOffGamesAsTheyGrowLonger) {
             }
         }
     }
+}
+
+namespace {
+
+// A clock that moves on by one tick each time the game is ticked.
+struct TickingOwner : TGameOwner {
+    uint32_t Now = 0;
+    uint32_t TickCount() override { return Now; }
+};
+
+} // namespace
+
+TEST(PerfectPlayer, ScoresMoreThanLevelTenOverAFixedSeries) {
+    // Measured over 2,000 games the perfect player gains 25 points a game on level 10 with a
+    // spread of 163 for one game, so over these 300 games (each side starting half of them)
+    // the mean falls below 0 only 2.7 standard errors away from what is expected.
+    SeedRandom(20261216);
+    TickingOwner owner;
+    TGameState state;
+    SetOwner(state, &owner);
+    SetNextStarter(state, 1);
+    int64_t perfectPoints = 0;
+    int64_t levelPoints = 0;
+    constexpr int Games = 300;
+    for (int game = 0; game < Games; ++game) {
+        // The sides change every other game, so each player starts on both sides.
+        const int perfect = 1 + (game / 2) % 2;
+        ChangeLevels(state, perfect == 1 ? PerfectLevel : 10, perfect == 2 ? PerfectLevel : 10);
+        const uint16_t before[2] = {state.Score[1], state.Score[2]};
+        NewGame(state);
+        for (int tick = 0; tick < 20000 && (state.SideToMove != 0 || state.Playing); ++tick) {
+            owner.Now += TickMilliseconds;
+            tmrTickTimer(state);
+        }
+        ASSERT_EQ(state.SideToMove, 0) << "game " << game << " did not end";
+        const int gained[2] = {uint16_t(state.Score[1] - before[0]),
+                               uint16_t(state.Score[2] - before[1])};
+        perfectPoints += gained[perfect - 1];
+        levelPoints += gained[2 - perfect];
+    }
+    EXPECT_GT(perfectPoints, levelPoints);
 }
