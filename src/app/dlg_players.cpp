@@ -146,6 +146,9 @@ void TDlgPlayers::SetMaxLevel(uint8_t cap) {
     // One step beyond the highest look-ahead stands the perfect player.
     scrLevel1->setMaximum(cap + 1);
     scrLevel2->setMaximum(cap + 1);
+    // A bar already at the new top now stands for the perfect player.
+    scrLevel1Change();
+    scrLevel2Change();
 }
 
 void TDlgPlayers::txtPlayerChange() {
@@ -172,14 +175,21 @@ uint8_t LevelOf(const QScrollBar* bar) {
     return bar->value() == bar->maximum() ? PerfectLevel : static_cast<uint8_t>(bar->value());
 }
 
+// The number beside the bar has room for two digits; the perfect player's name goes under it.
+void ShowLevel(const QScrollBar* bar, QLabel* number) {
+    const bool perfect = bar->value() == bar->maximum();
+    number->setText(LevelText(bar));
+    number->setGeometry(perfect ? QRect(343, 44, 82, 13) : QRect(408, 28, 17, 13));
+}
+
 } // namespace
 
 void TDlgPlayers::scrLevel1Change() {
-    lblLevNum1->setText(LevelText(scrLevel1));
+    ShowLevel(scrLevel1, lblLevNum1);
 }
 
 void TDlgPlayers::scrLevel2Change() {
-    lblLevNum2->setText(LevelText(scrLevel2));
+    ShowLevel(scrLevel2, lblLevNum2);
 }
 
 void TDlgPlayers::showEvent(QShowEvent* event) {
