@@ -4,6 +4,7 @@
 #include "app/application_title.h"
 #include "app/dialog_fonts.h"
 #include "foundation/kiv_exception.h"
+#include "game/game_state.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -225,8 +226,12 @@ void TDlgPlayers::SetMaxLevel(uint8_t cap) {
         throw KivException("SetMaxLevel: the highest level " + std::to_string(cap) +
                            " is below the lowest level " + std::to_string(kLowestLevel));
     }
-    scrLevel1->setMaximum(cap);
-    scrLevel2->setMaximum(cap);
+    // One step beyond the highest look-ahead stands the perfect player.
+    scrLevel1->setMaximum(cap + 1);
+    scrLevel2->setMaximum(cap + 1);
+    // A bar already at the new top now stands for the perfect player.
+    scrLevel1Change();
+    scrLevel2Change();
 }
 
 void TDlgPlayers::txtPlayerChange() {
@@ -241,12 +246,33 @@ void TDlgPlayers::chkAuto2Click() {
     scrLevel2->setEnabled(chkAuto2->isChecked());
 }
 
+namespace {
+
+// The level a bar shows: its number, or "Perfect" at the step beyond the highest look-ahead.
+QString LevelText(const QScrollBar* bar) {
+    return bar->value() == bar->maximum() ? QStringLiteral("Perfect")
+                                          : QString::number(bar->value());
+}
+
+uint8_t LevelOf(const QScrollBar* bar) {
+    return bar->value() == bar->maximum() ? PerfectLevel : static_cast<uint8_t>(bar->value());
+}
+
+// The number beside the bar has room for two digits; the perfect player's name goes under it.
+void ShowLevel(const QScrollBar* bar, QLabel* number) {
+    const bool perfect = bar->value() == bar->maximum();
+    number->setText(LevelText(bar));
+    number->setGeometry(perfect ? QRect(343, 44, 82, 13) : QRect(408, 28, 17, 13));
+}
+
+} // namespace
+
 void TDlgPlayers::scrLevel1Change() {
-    lblLevNum1->setText(QString::number(scrLevel1->value()));
+    ShowLevel(scrLevel1, lblLevNum1);
 }
 
 void TDlgPlayers::scrLevel2Change() {
-    lblLevNum2->setText(QString::number(scrLevel2->value()));
+    ShowLevel(scrLevel2, lblLevNum2);
 }
 
 void TDlgPlayers::showEvent(QShowEvent* event) {
@@ -272,7 +298,7 @@ bool ExecutePlayersDialog(std::string& name1, std::string& name2, uint8_t& level
         automatic->setChecked(level > 0);
         bar->setEnabled(level > 0);
         if (level > 0) {
-            bar->setValue(level);
+            bar->setValue(level == PerfectLevel ? bar->maximum() : level);
         }
     };
     setUp(level1, dialog->chkAuto1, dialog->scrLevel1);
@@ -282,7 +308,7 @@ bool ExecutePlayersDialog(std::string& name1, std::string& name2, uint8_t& level
     }
     name1 = dialog->txtPlayer1->text().toStdString();
     name2 = dialog->txtPlayer2->text().toStdString();
-    level1 = dialog->chkAuto1->isChecked() ? static_cast<uint8_t>(dialog->scrLevel1->value()) : 0;
-    level2 = dialog->chkAuto2->isChecked() ? static_cast<uint8_t>(dialog->scrLevel2->value()) : 0;
+    level1 = dialog->chkAuto1->isChecked() ? LevelOf(dialog->scrLevel1) : 0;
+    level2 = dialog->chkAuto2->isChecked() ? LevelOf(dialog->scrLevel2) : 0;
     return true;
 }

@@ -515,6 +515,15 @@ void TFormDrelk::LoadSettings() {
             level = MaxPly;
         }
     }
+    // "Perfect N" = 1 makes side N the perfect player; "Autolevel N" then keeps a plain level
+    // (never the perfect player's), which is what a file without the key or an older program
+    // reads.
+    for (int p = 1; p <= 2; ++p) {
+        if (levels[p - 1] > 0 &&
+            IniReadString(kSection, "Perfect " + std::to_string(p), "0", file) == "1") {
+            levels[p - 1] = PerfectLevel;
+        }
+    }
     ChangeLevels(*Game, levels[0], levels[1]);
     SetSound(IniReadString(kSection, "Sound On", "1", file) == "1");
     // The window's zoom and place are the player's comfort, not the game's: a value that makes
@@ -542,8 +551,16 @@ void TFormDrelk::SaveSettings() {
     IniWriteString(kSection, "PlayerName 1", file, Utf8Of(BoardView->PlayerName[1]));
     IniWriteString(kSection, "PlayerName 2", file, Utf8Of(BoardView->PlayerName[2]));
     IniWriteString(kSection, "Sound On", file, SoundIsOn ? "1" : "0");
-    IniWriteString(kSection, "Autolevel 1", file, std::to_string(Game->Level[1]));
-    IniWriteString(kSection, "Autolevel 2", file, std::to_string(Game->Level[2]));
+    for (int p = 1; p <= 2; ++p) {
+        const bool perfect = Game->Level[p] == PerfectLevel;
+        const std::string n = std::to_string(p);
+        IniWriteString(kSection, "Autolevel " + n, file,
+                       std::to_string(perfect ? MaxPly : Game->Level[p]));
+        // A file that never had the perfect player keeps its keys as they were.
+        if (perfect || IniReadString(kSection, "Perfect " + n, "", file) != "") {
+            IniWriteString(kSection, "Perfect " + n, file, perfect ? "1" : "0");
+        }
+    }
     // A maximised or hand-sized window keeps the zoom it was last given.
     const bool normal = (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) == 0;
     const int zoom = normal && Shown ? Zoom() : ChosenZoom;
@@ -1234,7 +1251,9 @@ QString TFormDrelk::ScoresText() const {
     QStringList parts;
     for (int p = 1; p <= 2; ++p) {
         QString who = PlayerName(p);
-        if (Game->Level[p] > 0) {
+        if (Game->Level[p] == PerfectLevel) {
+            who += QStringLiteral(" (computer, perfect)");
+        } else if (Game->Level[p] > 0) {
             who += QStringLiteral(" (computer, level %1)").arg(Game->Level[p]);
         }
         parts << QStringLiteral("%1: %2").arg(who).arg(Game->Score[p]);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "foundation/geometry.h"
@@ -12,6 +13,8 @@
 constexpr int ScriptCapacity = 101;
 // The game's only clock ticks every 55 ms.
 constexpr int TickMilliseconds = 55;
+// The level of a computer that plays every offer's best distance from the board's exact values.
+constexpr uint8_t PerfectLevel = 255;
 
 enum TScriptEventKind : uint8_t {
     skMove = 0,
@@ -31,6 +34,7 @@ struct TimerScriptEvent {
 };
 
 struct TGameState;
+struct TRaceSolution;
 
 // What the status strip says: whose move it is, the end of a game, or the last text again.
 enum class TStatusKind : uint8_t {
@@ -90,7 +94,7 @@ struct TGameState {
     uint8_t ScriptLen = 0;
     int32_t TimeBase = 0;
     bool Playing = false;
-    OneBased<uint8_t, 2> Level; // 0 a person plays the side, else the computer's look-ahead
+    OneBased<uint8_t, 2> Level; // 0 a person, PerfectLevel the solver, else the look-ahead
     bool ValveAnimating = false;
     bool Thinking = false;
     uint8_t ValveTick = 0;
@@ -108,6 +112,10 @@ struct TGameState {
     // been prepared.
     mutable TRaceBoard Race;
     mutable uint32_t RacePreparations = 0;
+    // The exact values of the board for the perfect player, solved when it first moves in a game,
+    // and the preparation of Race they were solved from.
+    std::shared_ptr<const TRaceSolution> Solution;
+    uint32_t SolvedPreparation = 0;
 
     // Who is told of the game's events; null means an owner that does nothing.
     TGameOwner* Owner = nullptr;

@@ -5,6 +5,7 @@
 #include "game/board.h"
 #include "game/moves.h"
 #include "game/opponent.h"
+#include "game/perfect_player.h"
 #include "game/playback.h"
 #include "game/random.h"
 
@@ -124,12 +125,13 @@ void ComputerMove(TGameState& state) {
         return;
     }
     const int p = state.SideToMove;
-    int choice = ChooseMove(state, p);
+    const bool perfect = state.Level[p] == PerfectLevel;
+    int choice = perfect ? PerfectMove(state) : ChooseMove(state, p);
     // Two computers can carry each other round a loop of positions for ever (each takes the
     // same distance and a valve brings it back). The third time in the same position the
     // computer takes the best of the other offered distances instead, which leaves the loop.
     if (RecordComputerPosition(state) >= 3) {
-        choice = ChooseMove(state, p, choice);
+        choice = perfect ? PerfectMove(state, choice) : ChooseMove(state, p, choice);
     }
     CommitMove(state, choice);
 }

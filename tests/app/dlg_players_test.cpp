@@ -2,6 +2,7 @@
 #include "app/dlg_players.h"
 #include "app_test_support.h"
 #include "foundation/kiv_exception.h"
+#include "game/game_state.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -140,7 +141,8 @@ void TestDlgPlayers::levelControlsFollowTheLevels() {
         QVERIFY(d->scrLevel2->isEnabled());
         QCOMPARE(d->scrLevel2->value(), 4);
         QCOMPARE(d->lblLevNum2->text(), QString("4"));
-        QCOMPARE(d->scrLevel1->maximum(), 6);
+        // The six levels, then the perfect player.
+        QCOMPARE(d->scrLevel1->maximum(), 7);
 
         // Player 1 becomes the computer and is moved up to level 3 with the arrows.
         QTest::mouseClick(d->chkAuto1, Qt::LeftButton);
@@ -180,24 +182,42 @@ void TestDlgPlayers::capEndsTheScrollBars() {
     p.Level2 = 1;
     apptest::TModalDriver driver;
     driver.When<TDlgPlayers>([&](TDlgPlayers* d) {
-        QCOMPARE(d->scrLevel1->maximum(), 3);
-        QCOMPARE(d->scrLevel2->maximum(), 3);
+        // Beyond the cap only the perfect player.
+        QCOMPARE(d->scrLevel1->maximum(), 4);
+        QCOMPARE(d->scrLevel2->maximum(), 4);
         for (int i = 0; i < 5; ++i) {
             d->scrLevel1->triggerAction(QAbstractSlider::SliderPageStepAdd);
         }
-        QCOMPARE(d->scrLevel1->value(), 3);
-        QCOMPARE(d->lblLevNum1->text(), QString("3"));
+        QCOMPARE(d->scrLevel1->value(), 4);
+        QCOMPARE(d->lblLevNum1->text(), QString("Perfect"));
+        d->scrLevel2->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        d->scrLevel2->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        QCOMPARE(d->lblLevNum2->text(), QString("3"));
         d->cmdOK->click();
     });
     QVERIFY(p.Run(3));
     QVERIFY2(driver.Failure.isEmpty(), qPrintable(driver.Failure));
-    QCOMPARE(int(p.Level1), 3);
+    QCOMPARE(int(p.Level1), int(PerfectLevel));
+    QCOMPARE(int(p.Level2), 3);
+
+    // The perfect player comes back as the step beyond the cap.
+    apptest::TModalDriver again;
+    again.When<TDlgPlayers>([&](TDlgPlayers* d) {
+        QCOMPARE(d->scrLevel1->value(), 4);
+        QCOMPARE(d->lblLevNum1->text(), QString("Perfect"));
+        d->cmdOK->click();
+    });
+    QVERIFY(p.Run(3));
+    QVERIFY2(again.Failure.isEmpty(), qPrintable(again.Failure));
+    QCOMPARE(int(p.Level1), int(PerfectLevel));
 
     // A cap of 10, the highest the settings allow, opens the top levels.
     TDlgPlayers dialog;
     dialog.SetMaxLevel(10);
     dialog.scrLevel2->setValue(10);
     QCOMPARE(dialog.lblLevNum2->text(), QString("10"));
+    dialog.scrLevel2->setValue(11);
+    QCOMPARE(dialog.lblLevNum2->text(), QString("Perfect"));
 }
 
 void TestDlgPlayers::confirmGivesNamesExactlyAsTyped() {
@@ -382,10 +402,11 @@ void TestDlgPlayers::levelBarShowsItsPositionAndKeepsKeysAndMouse() {
     QVERIFY(bar->hasFocus());
     QTest::keyClick(bar, Qt::Key_Right);
     QCOMPARE(bar->value(), 2);
+    // End reaches the step beyond the cap, the perfect player.
     QTest::keyClick(bar, Qt::Key_End);
-    QCOMPARE(bar->value(), cap);
+    QCOMPARE(bar->value(), cap + 1);
     QTest::keyClick(bar, Qt::Key_Left);
-    QCOMPARE(bar->value(), cap - 1);
+    QCOMPARE(bar->value(), cap);
     QTest::keyClick(bar, Qt::Key_Home);
     QCOMPARE(bar->value(), 1);
     // The arrows at either end, then the track beyond the thumb.

@@ -241,6 +241,27 @@ private slots:
         QCOMPARE(int(form.State().Level[2]), want2);
     }
 
+    void perfectPlayerIsKeptBesideAPlainLevel() {
+        // Side 1 perfect, side 2 at level 4 with a file that never had the key.
+        TFormDrelk& form = MakeForm(
+            "[Options]\nMaxPly=6\nAutolevel 1=6\nPerfect 1=1\nAutolevel 2=4\nShowSplash=0\n");
+        QVERIFY(form.Created());
+        QCOMPARE(int(form.State().Level[1]), int(PerfectLevel));
+        QCOMPARE(int(form.State().Level[2]), 4);
+        Form.reset();
+        const std::string file = Folder->SettingsFile().toStdString();
+        // What an older program reads is a plain level.
+        QCOMPARE(IniReadString("Options", "Autolevel 1", "", file), std::string("6"));
+        QCOMPARE(IniReadString("Options", "Perfect 1", "", file), std::string("1"));
+        QCOMPARE(IniReadString("Options", "Perfect 2", "absent", file), std::string("absent"));
+
+        // The key does not make a person's side a computer.
+        TFormDrelk& person =
+            MakeForm("[Options]\nAutolevel 1=0\nPerfect 1=1\nAutolevel 2=0\nShowSplash=0\n");
+        QVERIFY(person.Created());
+        QCOMPARE(int(person.State().Level[1]), 0);
+    }
+
     // A value that is no number is put to the player, naming the key, the value and the file:
     // starting with the key's default rewrites that one line; quitting ends the start-up and
     // leaves the file alone. Either way there is no second message.

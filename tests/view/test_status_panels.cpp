@@ -159,6 +159,8 @@ TEST(ScorePanel, NamesAndZeroPaddedScores) {
     };
     const Case cases[] = {
         {"four digits", u"Anna", 0, u"Bert", 3, 0, 125, u"Anna\\nBert/3", 160, u"0000\\n0125", 165},
+        {"the perfect player shows a letter, not its number", u"Anna", PerfectLevel, u"Bert", 0, 0,
+         0, u"Anna/P\\nBert", 160, u"0000\\n0000", 165},
         {"the largest four-digit scores", u"Anna", 0, u"Bert", 0, 9999, 9999, u"Anna\\nBert", 160,
          u"9999\\n9999", 165},
         {"a five-digit score widens its column", u"Anna", 0, u"Bert", 0, 12345, 7, u"Anna\\nBert",

@@ -444,7 +444,11 @@ GameRecord ParseGameRecord(const std::string& text) {
     record.Starter = static_cast<uint8_t>(Integer(Require(root, "", "starter"), "starter", 1, 2));
     const json& levels = Array(Require(root, "", "levels"), "levels", 2);
     for (std::size_t i = 0; i < 2; ++i) {
-        record.Levels[i] = static_cast<uint8_t>(Integer(levels[i], Index("levels", i), 0, 10));
+        // A computer level 1..10, 0 a person, or the perfect player's level.
+        const bool perfect = levels[i].is_number_integer() && levels[i] == PerfectLevel;
+        record.Levels[i] =
+            perfect ? PerfectLevel
+                    : static_cast<uint8_t>(Integer(levels[i], Index("levels", i), 0, 10));
     }
     if (root.contains("scores")) {
         const json& scores = Array(root["scores"], "scores", 2);

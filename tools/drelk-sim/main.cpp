@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "exact_play.h"
 #include "foundation/kiv_exception.h"
 #include "foundation/output_file.h"
 #include "game/random.h"
@@ -33,7 +34,8 @@ const char* const Usage =
     "      per line. FILE - reads standard input.\n"
     "  drelk-sim play --levels A,B --games N [--seed S] [--record FILE] [--transcript FILE]\n"
     "                 [--memory-every K]\n"
-    "      Computer against computer at levels A and B (1..10) for N games with random boards\n"
+    "      Computer against computer at levels A and B (1..10, or perfect) for N games with random "
+    "boards\n"
     "      and offers, then a summary table. --record writes the games as a record that\n"
     "      replay reproduces; --transcript writes their transcript. --memory-every K prints\n"
     "      \"memory: game G rss KIB kB\" to standard error after every K-th game, G being the\n"
@@ -43,6 +45,14 @@ const char* const Usage =
     "      Replays the record with the board drawn as the game window draws it, stops after\n"
     "      tick N and writes the 492 x 433 picture the window would show then. Names default\n"
     "      to \"Player 1\" and \"Player 2\", the library to the drelk.px8 beside drelk-sim.\n"
+    "  drelk-sim solve RECORD [--game K]\n"
+    "      Solves the board of game K (default 0) of the record exactly and prints one JSON\n"
+    "      object per turn-start position: the squares, the mover, the expected points of\n"
+    "      player 1 minus player 2 still to be won, and the best distance of each offer.\n"
+    "  drelk-sim analyse RECORD\n"
+    "      Replays the record and prints for every move the distance played, the best one and\n"
+    "      the expected points lost, then per player the moves, the points lost in total and\n"
+    "      per move, and the mistakes (moves losing more than 1 point).\n"
     "  drelk-sim --help\n";
 
 // Bad input or lost output: one line on standard error and exit status 2.
@@ -85,6 +95,11 @@ T ParseNumber(const std::string& text, T low, T high, const std::string& what) {
                       " to " + std::to_string(high) + ", got \"" + text + "\""};
     }
     return value;
+}
+
+// A computer level 1..10, or "perfect" for the player of the board's exact values.
+uint8_t ParseLevel(const std::string& text) {
+    return text == "perfect" ? PerfectLevel : ParseNumber<uint8_t>(text, 1, 10, "--levels");
 }
 
 std::string ReadInput(const std::string& name, const std::string& command) {
@@ -161,8 +176,7 @@ int Play(const std::vector<std::string>& args) {
             if (comma == std::string::npos) {
                 throw Failure{"drelk-sim: --levels: expected A,B, got \"" + value + "\""};
             }
-            levels = {ParseNumber<uint8_t>(value.substr(0, comma), 1, 10, "--levels"),
-                      ParseNumber<uint8_t>(value.substr(comma + 1), 1, 10, "--levels")};
+            levels = {ParseLevel(value.substr(0, comma)), ParseLevel(value.substr(comma + 1))};
         } else if (option == "--games") {
             games = ParseNumber<uint64_t>(value, 1, 1000000, "--games");
         } else if (option == "--seed") {
@@ -297,6 +311,43 @@ int Render(const std::vector<std::string>& args) {
     return 0;
 }
 
+int Solve(const std::vector<std::string>& args) {
+    std::optional<std::string> recordFile;
+    std::optional<uint64_t> game;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--game") {
+            if (i + 1 >= args.size()) {
+                throw Failure{"drelk-sim: --game: missing value (see --help)"};
+            }
+            game = ParseNumber<uint64_t>(args[++i], 0, UINT64_MAX, "--game");
+        } else if (args[i].rfind("--", 0) == 0 || recordFile) {
+            throw Failure{"drelk-sim: solve takes one RECORD and --game K (see --help)"};
+        } else {
+            recordFile = args[i];
+        }
+    }
+    if (!recordFile) {
+        throw Failure{"drelk-sim: solve needs RECORD (see --help)"};
+    }
+    GameRecord record = ReadRecord(*recordFile, "solve");
+    const uint64_t k = game.value_or(0);
+    if (k >= record.Games.size()) {
+        throw Failure{"solve: --game " + std::to_string(k) + ": the record holds " +
+                      std::to_string(record.Games.size()) + " games"};
+    }
+    PrintSolvedBoard(record.Games[k], [](const std::string& line) { Print(line); });
+    return 0;
+}
+
+int Analyse(const std::vector<std::string>& args) {
+    if (args.size() != 1) {
+        throw Failure{"drelk-sim: analyse takes one RECORD (or -)"};
+    }
+    GameRecord record = ReadRecord(args[0], "analyse");
+    PrintAnalysis(record, [](const std::string& line) { Print(line); });
+    return 0;
+}
+
 int Run(std::vector<std::string> args) {
     if (args.empty()) {
         throw Failure{"drelk-sim: missing command (see --help)"};
@@ -315,6 +366,12 @@ int Run(std::vector<std::string> args) {
     }
     if (command == "render") {
         return Render(args);
+    }
+    if (command == "solve") {
+        return Solve(args);
+    }
+    if (command == "analyse") {
+        return Analyse(args);
     }
     throw Failure{"drelk-sim: unknown command \"" + command + "\" (see --help)"};
 }

@@ -17,12 +17,16 @@ std::string Milliseconds(std::chrono::nanoseconds t) {
     return buffer;
 }
 
+std::string LevelName(int level) {
+    return level == PerfectLevel ? "perfect" : std::to_string(level);
+}
+
 } // namespace
 
 std::string FormatSeriesSummary(const SeriesStats& stats, int level1, int level2) {
     std::string out;
     out += Line("", "player 1", "player 2");
-    out += Line("level", std::to_string(level1), std::to_string(level2));
+    out += Line("level", LevelName(level1), LevelName(level2));
     out += Line("games won", std::to_string(stats.Wins[0]), std::to_string(stats.Wins[1]));
     out += Line("points", std::to_string(stats.Points[0]), std::to_string(stats.Points[1]));
     char buffer[160];
@@ -35,8 +39,8 @@ std::string FormatSeriesSummary(const SeriesStats& stats, int level1, int level2
     for (const auto& [level, times] : stats.DecisionsByLevel) {
         auto average = times.Count == 0 ? std::chrono::nanoseconds(0)
                                         : times.Total / static_cast<int64_t>(times.Count);
-        std::snprintf(buffer, sizeof buffer, "  level %2d: %8llu decisions, average %s, worst %s\n",
-                      level, static_cast<unsigned long long>(times.Count),
+        std::snprintf(buffer, sizeof buffer, "  level %2s: %8llu decisions, average %s, worst %s\n",
+                      LevelName(level).c_str(), static_cast<unsigned long long>(times.Count),
                       Milliseconds(average).c_str(), Milliseconds(times.Worst).c_str());
         out += buffer;
     }

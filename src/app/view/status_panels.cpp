@@ -167,7 +167,10 @@ void TBoardView::DrawStrip(TPX8ImageData& surface, std::u16string_view name,
 
 std::u16string TBoardView::PanelName(int player, TTextBlock& block, const TRect& bounds) const {
     std::u16string name = PlayerName[player];
-    if (Game.Level[player] > 0) {
+    if (Game.Level[player] == PerfectLevel) {
+        // The perfect player has no depth to show; its letter keeps the column short.
+        name += u"/P";
+    } else if (Game.Level[player] > 0) {
         name += u"/" + Ascii(std::to_string(Game.Level[player]).c_str());
     }
     while (block.MeasureText(bounds, LiteralText(name)) > OneLine) {

@@ -1,0 +1,142 @@
+// The solve and analyse commands of drelk-sim over the game's solver.
+#include "exact_play.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "game/board.h"
+#include "game/race_solver.h"
+#include "sim_driver.h"
+
+namespace {
+
+// A move losing more than this many expected points counts as a mistake.
+constexpr double MistakePoints = 1.0;
+
+TRaceBoard RaceBoardOfEntry(const GameRecordEntry& game) {
+    TBoard board;
+    PlaceColours(board, [&game](int x, int y) { return game.Colours[x - 1][y - 1]; });
+    PlaceValves(board, [&game](int x, int y) { return game.Valves[x - 1][y - 1]; });
+    return PrepareRaceBoard(board);
+}
+
+// Fixed decimals, without the sign of a zero that is only rounding.
+std::string Decimal(double value, int places) {
+    char text[64];
+    if (std::fabs(value) < 0.5 * std::pow(10.0, -places)) {
+        value = 0;
+    }
+    std::snprintf(text, sizeof text, "%.*f", places, value);
+    return text;
+}
+
+std::string SquarePair(TPoint a, TPoint b) {
+    return "[[" + std::to_string(a.X) + "," + std::to_string(a.Y) + "],[" + std::to_string(b.X) +
+           "," + std::to_string(b.Y) + "]]";
+}
+
+const char* OfferKey(uint8_t offer) {
+    return offer == OfferOne ? "1" : offer == OfferOneTwo ? "1-2" : "2-3";
+}
+
+// Watches a replay: the state's position before each offered move, the offer and the distance.
+struct MoveWatcher : SimObserver {
+    TGameState* State = nullptr;
+    void StateCreated(TGameState& state) override { State = &state; }
+};
+
+struct PlayerTotals {
+    int Moves = 0;
+    double Lost = 0;
+    int Mistakes = 0;
+};
+
+} // namespace
+
+void PrintSolvedBoard(const GameRecordEntry& game, const LinePrinter& print) {
+    auto solution = std::make_unique<TRaceSolution>();
+    SolveRaceBoard(RaceBoardOfEntry(game), *solution);
+    for (int x1 = 1; x1 <= BoardLanes; ++x1) {
+        for (int y1 = 1; y1 <= BoardRows; ++y1) {
+            for (int x2 = 1; x2 <= BoardLanes; ++x2) {
+                for (int y2 = 1; y2 <= BoardRows; ++y2) {
+                    if (x1 == x2 && y1 == y2) {
+                        continue;
+                    }
+                    const TRacePosition pos = RacePositionOf({x1, y1}, {x2, y2});
+                    for (int mover = 1; mover <= 2; ++mover) {
+                        const uint8_t offer = RaceOffer(pos, mover);
+                        std::string best;
+                        for (uint8_t drawn : {OfferOne, OfferOneTwo, OfferTwoThree}) {
+                            const int d = BestDistance(*solution, pos, mover, drawn);
+                            if (d != 0 && (drawn != OfferOne || offer == OfferOne)) {
+                                best += std::string(best.empty() ? "" : ",") + "\"" +
+                                        OfferKey(drawn) + "\":" + std::to_string(d);
+                            }
+                        }
+                        print("{\"pos\":" + SquarePair({x1, y1}, {x2, y2}) +
+                              ",\"mover\":" + std::to_string(mover) +
+                              ",\"value\":" + Decimal(PositionValue(*solution, pos, mover), 9) +
+                              ",\"best\":{" + best + "}}\n");
+                    }
+                }
+            }
+        }
+    }
+}
+
+void PrintAnalysis(const GameRecord& record, const LinePrinter& print) {
+    MoveWatcher watcher;
+    auto solution = std::make_unique<TRaceSolution>();
+    int64_t game = -1;
+    int move = 0;
+    TRacePosition before;
+    TPoint squares[2];
+    int mover = 0;
+    uint8_t offer = 0;
+    PlayerTotals totals[2];
+    SimDriver driver([&](const nlohmann::ordered_json& line) {
+        const std::string event = line.at("event");
+        if (event == "newGame") {
+            game = line.at("game");
+            move = 0;
+        } else if (event == "offer") {
+            TGameState& state = *watcher.State;
+            if (move == 0) {
+                // The board is laid by now; each game is solved once.
+                SolveRaceBoard(RaceBoardOf(state), *solution);
+            }
+            mover = line.at("mover");
+            offer = line.at("offer");
+            squares[0] = state.Pos[1];
+            squares[1] = state.Pos[2];
+            before = RacePositionOf(state.Pos[1], state.Pos[2]);
+        } else if (event == "commit") {
+            const int played = line.at("distance");
+            const int best = BestDistance(*solution, before, mover, offer);
+            const double gain = MoveValue(*solution, before, mover, best) -
+                                MoveValue(*solution, before, mover, played);
+            const double lost = std::max(0.0, mover == 1 ? gain : -gain);
+            PlayerTotals& t = totals[mover - 1];
+            ++t.Moves;
+            t.Lost += lost;
+            t.Mistakes += lost > MistakePoints ? 1 : 0;
+            ++move;
+            print("{\"game\":" + std::to_string(game) + ",\"move\":" + std::to_string(move) +
+                  ",\"mover\":" + std::to_string(mover) +
+                  ",\"pos\":" + SquarePair(squares[0], squares[1]) + ",\"offer\":\"" +
+                  OfferKey(offer) + "\",\"played\":" + std::to_string(played) +
+                  ",\"best\":" + std::to_string(best) + ",\"lost\":" + Decimal(lost, 6) + "}\n");
+        }
+    });
+    driver.SetObserver(&watcher);
+    driver.Replay(record);
+    for (int p = 1; p <= 2; ++p) {
+        const PlayerTotals& t = totals[p - 1];
+        print("{\"player\":" + std::to_string(p) + ",\"moves\":" + std::to_string(t.Moves) +
+              ",\"lost\":" + Decimal(t.Lost, 6) +
+              ",\"meanLost\":" + Decimal(t.Moves == 0 ? 0 : t.Lost / t.Moves, 6) +
+              ",\"mistakes\":" + std::to_string(t.Mistakes) + "}\n");
+    }
+}
