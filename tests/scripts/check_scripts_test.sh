@@ -29,9 +29,9 @@ tree() { # a fresh tree holding the given files, each "path:line"
     shift
     rm -rf "$root"
     mkdir -p "$root"
-    for spec in "$@"; do
-        mkdir -p "$root/$(dirname "${spec%%:*}")"
-        printf '%s\n' "${spec#*:}" >>"$root/${spec%%:*}"
+    for file_line in "$@"; do
+        mkdir -p "$root/$(dirname "${file_line%%:*}")"
+        printf '%s\n' "${file_line#*:}" >>"$root/${file_line%%:*}"
     done
     echo "$root"
 }
