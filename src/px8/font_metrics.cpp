@@ -1,6 +1,9 @@
 // The glyph table of font 7, built at compile time from its widths.
 #include "px8/font_metrics.h"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace {
 
 // Widths in glyph order, 32 per row: codes 32-63, 64-95, 96-127, 160-191, 192-223, 224-255.
@@ -51,3 +54,9 @@ static_assert(GlyphRowTop(Font07Table, GlyphOfCode('A')) == 25);
 } // namespace
 
 const TFontMetrics Font07Metrics = Font07Table;
+
+std::string FontPageName(std::string_view fontName, char16_t pageStart) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%04x", static_cast<unsigned>(pageStart));
+    return std::string(fontName.substr(0, std::min<std::size_t>(fontName.size(), 4))) + digits;
+}

@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 // One glyph: the left column of its ink in the font image and its width in pixels.
 struct TGlyphMetrics {
@@ -41,3 +43,40 @@ constexpr int32_t GlyphRowTop(const TFontMetrics& metrics, int32_t glyph) {
 // The game's one font, drawn by the image "07ma16ws": cells 25 high, rows 25 apart, glyphs
 // separated by two empty columns and the first of each row at column 1.
 extern const TFontMetrics Font07Metrics;
+
+// Glyph pages: characters beyond Latin-1 come from further images of the library, one for each
+// run of 128 characters that starts at a multiple of 128. A page lays its glyphs out as the font
+// image does (rows of 32, each starting at column 1, two empty columns after every glyph) in four
+// rows, and carries its own widths: the row below the glyphs holds, at column i, the width of
+// the page's glyph i, 0 where the page has none. The widths travel with the art, so a library
+// with more or fewer pages needs no change to the program.
+inline constexpr int32_t FontPageGlyphCount = 128;
+inline constexpr int32_t FontPageRows = FontPageGlyphCount / FontGlyphsPerRow;
+
+using TFontPageWidths = std::array<uint8_t, FontPageGlyphCount>;
+using TFontPageGlyphs = std::array<TGlyphMetrics, FontPageGlyphCount>;
+
+// The first character of the page that holds unit.
+constexpr char16_t FontPageStart(char16_t unit) {
+    return static_cast<char16_t>(unit & ~(FontPageGlyphCount - 1));
+}
+
+// Positions from widths, by the layout every page shares with the font image.
+constexpr TFontPageGlyphs FontPageLayout(const TFontPageWidths& widths) {
+    TFontPageGlyphs glyphs{};
+    int32_t x = 1;
+    for (int32_t g = 0; g < FontPageGlyphCount; ++g) {
+        if (g % FontGlyphsPerRow == 0) {
+            x = 1;
+        }
+        glyphs[static_cast<std::size_t>(g)].X = static_cast<uint16_t>(x);
+        glyphs[static_cast<std::size_t>(g)].Width = widths[static_cast<std::size_t>(g)];
+        x += widths[static_cast<std::size_t>(g)] + 2;
+    }
+    return glyphs;
+}
+
+// The image name of a font's page: the first four characters of the font's name (its slot
+// number and two more) and the page's first character in four hex digits, so "07ma16ws" has
+// "07ma0400" for Cyrillic.
+std::string FontPageName(std::string_view fontName, char16_t pageStart);

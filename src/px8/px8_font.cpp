@@ -2,6 +2,7 @@
 #include "px8/px8_font.h"
 
 #include "px8/kiv_font_exception.h"
+#include "px8/px8_exception.h"
 #include "px8/px8_image_data.h"
 #include "px8/px8_library.h"
 
@@ -50,6 +51,33 @@ int32_t SlotOfName(std::u16string_view name) {
     return negative ? -value : value;
 }
 
+// A glyph page of the library, or null when its image does not fit the font: too narrow for
+// its width row, not four rows of this font's pitch and that row, or a glyph running past the
+// image's right edge.
+std::unique_ptr<TPX8Font::TPage> LoadPage(TPX8Library& library, const PX8ImageName& name,
+                                          int32_t rowPitch, int32_t cellHeight) {
+    auto page = std::make_unique<TPX8Font::TPage>();
+    page->Node = TImageHandle::Load(library, name);
+    page->Image = page->Node.Data();
+    TPX8ImageData* image = page->Image;
+    const int32_t widthRow = FontPageRows * rowPitch;
+    if (image == nullptr || cellHeight > rowPitch || image->Width < FontPageGlyphCount ||
+        image->Height != widthRow + 1) {
+        return nullptr;
+    }
+    TFontPageWidths widths{};
+    const uint8_t* row = image->StartLine(0, widthRow);
+    std::copy(row, row + FontPageGlyphCount, widths.begin());
+    image->UnlockSegment(0, widthRow);
+    page->Glyphs = FontPageLayout(widths);
+    for (const TGlyphMetrics& g : page->Glyphs) {
+        if (g.Width > 0 && g.X + g.Width + 1 > image->Width) {
+            return nullptr;
+        }
+    }
+    return page;
+}
+
 } // namespace
 
 void TPX8Font::RegisterMetrics(int32_t slot, const TFontMetrics* table) {
@@ -74,7 +102,8 @@ std::unique_ptr<TPX8Font> TPX8Font::Create(TPX8Library* owner, std::u16string_vi
         // Registered first, so that a library destroyed before the font is not called back.
         font->Owner = owner;
         owner->AddReference(&font->Owner);
-        font->ImageNode = TImageHandle::Load(*owner, NameFromUtf16(cut));
+        font->Name = NameFromUtf16(cut).str();
+        font->ImageNode = TImageHandle::Load(*owner, font->Name);
         font->Image = font->ImageNode.Data();
     }
     font->Glyphs = &metrics->Glyphs;
@@ -116,17 +145,73 @@ int32_t TPX8Font::GlyphOf(char16_t unit) {
     return GlyphOfCode('?');
 }
 
-int32_t TPX8Font::CharWidth(char16_t unit) const {
-    const int32_t glyph = GlyphOf(unit);
-    if (glyph >= 0) {
-        return (*Glyphs)[static_cast<std::size_t>(glyph)].Width + 2;
+const TPX8Font::TPage* TPX8Font::PageAt(char16_t start) const {
+    if (auto found = Pages.find(start); found != Pages.end()) {
+        return found->second.get();
     }
-    return glyph == NoGlyph ? 2 : 0;
+    std::unique_ptr<TPage> page;
+    const PX8ImageName name(FontPageName(Name, start));
+    // A font made without a library, or one that has gone, has no pages.
+    if (Owner != nullptr && Image != nullptr && Owner->ImageExists(name)) {
+        try {
+            page = LoadPage(*Owner, name, RowPitch, CellHeight);
+        } catch (const KivException&) {
+            // A page that cannot be read leaves its characters as they are without pages:
+            // drawing text must not fail for one damaged image.
+            page.reset();
+        }
+    }
+    return Pages.emplace(start, std::move(page)).first->second.get();
+}
+
+TPX8Font::TPlace TPX8Font::PlaceOf(char16_t unit) const {
+    const bool surrogate = unit >= 0xD800 && unit <= 0xDFFF;
+    if (unit > 0xFF && unit != 0x0160 && unit != 0x0161 && !surrogate) {
+        const char16_t start = FontPageStart(unit);
+        if (const TPage* page = PageAt(start); page != nullptr) {
+            const int32_t glyph = unit - start;
+            if (page->Glyphs[static_cast<std::size_t>(glyph)].Width > 0) {
+                return {glyph, page};
+            }
+        }
+    }
+    return {GlyphOf(unit), nullptr};
+}
+
+bool TPX8Font::HoldsGlyph(char16_t unit) const {
+    const TPlace place = PlaceOf(unit);
+    if (place.Page != nullptr) {
+        return true;
+    }
+    return place.Glyph >= 0 && (unit <= 0xFF || unit == 0x0160 || unit == 0x0161);
+}
+
+int32_t TPX8Font::WidthOf(const TPlace& place) const {
+    const std::size_t glyph = static_cast<std::size_t>(place.Glyph);
+    return place.Page != nullptr ? place.Page->Glyphs[glyph].Width : (*Glyphs)[glyph].Width;
+}
+
+TRect TPX8Font::CellOf(const TPlace& place) const {
+    if (place.Page == nullptr) {
+        return GlyphCell(place.Glyph);
+    }
+    const TGlyphMetrics& entry = place.Page->Glyphs[static_cast<std::size_t>(place.Glyph)];
+    const int32_t left = entry.X - 1;
+    const int32_t top = (place.Glyph / FontGlyphsPerRow) * RowPitch;
+    return {left, top, left + entry.Width + 2, top + CellHeight};
+}
+
+int32_t TPX8Font::CharWidth(char16_t unit) const {
+    const TPlace place = PlaceOf(unit);
+    if (place.Glyph >= 0) {
+        return WidthOf(place) + 2;
+    }
+    return place.Glyph == NoGlyph ? 2 : 0;
 }
 
 int32_t TPX8Font::CharAdvance(char16_t unit) const {
-    const int32_t glyph = GlyphOf(unit);
-    return glyph >= 0 ? (*Glyphs)[static_cast<std::size_t>(glyph)].Width + 2 : 0;
+    const TPlace place = PlaceOf(unit);
+    return place.Glyph >= 0 ? WidthOf(place) + 2 : 0;
 }
 
 TRect TPX8Font::GlyphCell(int32_t glyph) const {
@@ -144,13 +229,15 @@ void TPX8Font::DrawString(TPX8ImageData& surface, TPoint& pen, std::u16string_vi
 
 void TPX8Font::DrawString(TPX8ImageData& surface, int64_t& penX, int32_t penY,
                           std::u16string_view text, const TRect& clip) const {
-    TPX8ImageData* source = Source();
     for (char16_t unit : text) {
-        const int32_t glyph = GlyphOf(unit);
-        if (glyph < 0) {
+        const TPlace place = PlaceOf(unit);
+        if (place.Glyph < 0) {
             continue;
         }
-        const TRect cell = GlyphCell(glyph);
+        // Page images go with the library, as the font image does.
+        TPX8ImageData* source =
+            place.Page == nullptr ? Source() : (Owner != nullptr ? place.Page->Image : nullptr);
+        const TRect cell = CellOf(place);
         const int64_t width = cell.Right - cell.Left;
         if (source != nullptr) {
             const int64_t left = std::max<int64_t>(penX, clip.Left);

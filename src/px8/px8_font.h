@@ -7,7 +7,9 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 #include <string_view>
 
 class TImageNode;
@@ -21,14 +23,24 @@ extern std::array<const TFontMetrics*, FontMetricsSlots> FontMetricsRegistry;
 
 // A font joins a library image of glyph rows with a compiled metrics table. Characters are
 // UTF-16 code units: 32-127 and 160-255 have glyphs, U+0160 and U+0161 borrow the glyphs of 127
-// and 160, every other unit above 255 is drawn as '?' (a surrogate pair as one '?': the high
-// half draws it and the low half takes no room at all). Control units (below 32, 128-159) are
-// not drawn, yet measure 2 pixels wide, the share of the gap every glyph cell carries.
+// and 160, a unit above 255 comes from the font's glyph page for it (font_metrics.h) when the
+// library has that page and the page a glyph for it, and every other unit above 255 is drawn as
+// '?' (a surrogate pair as one '?': the high half draws it and the low half takes no room at
+// all). Control units (below 32, 128-159) are not drawn, yet measure 2 pixels wide, the share of
+// the gap every glyph cell carries.
 class TPX8Font {
 public:
     // Glyph numbers for units that have none.
     static constexpr int32_t NoGlyph = -1;
     static constexpr int32_t NoRoom = -2;
+
+    struct TPage;
+    // Where a unit's picture is: glyph Glyph of Page, or, without a page, GlyphOf's answer for
+    // the font image (a cell number, NoGlyph or NoRoom).
+    struct TPlace {
+        int32_t Glyph = NoGlyph;
+        const TPage* Page = nullptr;
+    };
 
     // A slot outside 0..40 raises KivFontException; a null table empties the slot.
     static void RegisterMetrics(int32_t slot, const TFontMetrics* table);
@@ -54,8 +66,14 @@ public:
     TRect StringExtent(TPoint point, std::u16string_view text) const;
     int32_t StringWidth(std::u16string_view text) const;
 
-    // The glyph number of a unit, or NoGlyph / NoRoom.
+    // The glyph number of a unit in the font image, or NoGlyph / NoRoom; pages are not asked.
     static int32_t GlyphOf(char16_t unit);
+    // Where the unit is drawn from: its page when one holds it, else the font image. Pages are
+    // loaded from the library the first time a unit of theirs is asked for.
+    TPlace PlaceOf(char16_t unit) const;
+    // Whether the font shows the unit as itself, from a cell or a page, rather than as the '?'
+    // that stands in for characters it lacks (or not at all).
+    bool HoldsGlyph(char16_t unit) const;
     // What one unit adds to StringWidth, and how far DrawString moves the pen for it.
     int32_t CharWidth(char16_t unit) const;
     int32_t CharAdvance(char16_t unit) const;
@@ -69,8 +87,26 @@ public:
     int32_t CellHeight = 0;
     int32_t RowPitch = 0;
 
+    // A glyph page as loaded: its image and the glyph table read from its width row.
+    struct TPage {
+        TImageHandle Node;
+        TPX8ImageData* Image = nullptr;
+        TFontPageGlyphs Glyphs{};
+    };
+
 private:
     TPX8Font() = default;
     // The image to copy glyphs from, or null when there is none to use.
     TPX8ImageData* Source() const;
+    // The page that starts at start, loaded on first use; null when the library has none that
+    // fits this font.
+    const TPage* PageAt(char16_t start) const;
+    // The rectangle of a placed glyph's cell in its image.
+    TRect CellOf(const TPlace& place) const;
+    int32_t WidthOf(const TPlace& place) const;
+
+    // The font image's name, for finding its pages.
+    std::string Name;
+    // Every page asked for so far, null for those the library lacks.
+    mutable std::map<char16_t, std::unique_ptr<TPage>> Pages;
 };

@@ -7,6 +7,7 @@
 #include "px8/font_metrics.h"
 
 #include FT_GLYPH_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
 #include <cmath>
@@ -30,14 +31,26 @@ struct TGlyphBitmap {
     std::vector<uint8_t> Coverage;
 };
 
-TGlyphBitmap Render(FT_Face face, uint32_t character, double xScale) {
+// bolden widens every stroke by that many pixels across, after the squeeze.
+TGlyphBitmap Render(FT_Face face, uint32_t character, double xScale, double bolden = 0) {
     FT_Matrix m;
     m.xx = static_cast<FT_Fixed>(std::lround(xScale * 65536.0));
     m.xy = 0;
     m.yx = 0;
     m.yy = 0x10000;
     FT_Set_Transform(face, &m, nullptr);
-    if (FT_Load_Char(face, character, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) {
+    bool rendered = false;
+    if (bolden <= 0) {
+        rendered = FT_Load_Char(face, character, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) == 0;
+    } else if (FT_Load_Char(face, character, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) == 0 &&
+               face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+        const FT_Pos strength = static_cast<FT_Pos>(std::lround(bolden * 64));
+        FT_Outline_EmboldenXY(&face->glyph->outline, strength, 0);
+        // The outline grows both ways; moved back by half, the letter keeps its place.
+        FT_Outline_Translate(&face->glyph->outline, -strength / 2, 0);
+        rendered = FT_Render_Glyph(face->glyph, FT_RENDER_MODE_LIGHT) == 0;
+    }
+    if (!rendered) {
         throw std::runtime_error("font image: the face cannot render U+" +
                                  std::to_string(character));
     }
@@ -88,20 +101,137 @@ TGlyphBitmap Render(FT_Face face, uint32_t character, double xScale) {
     return trimmed;
 }
 
+// Bold stems of the face at FontPixels are about this wide; squeezing a letter to a fraction of
+// its width thins them by the rest, which emboldening gives back.
+constexpr double StemPixels = 2.6;
+
+double MakeUpBolden(double scale) {
+    return StemPixels * (1 - scale);
+}
+
 // The glyph that fills a table width: scaled by the ratio of widths, then narrowed further in
-// small steps until rounding no longer spills a column.
-TGlyphBitmap Fit(FT_Face face, uint32_t character, int width) {
+// small steps until rounding no longer spills a column. With make-up, strokes thinned by the
+// squeeze get back what they lost (see MakeUpBolden).
+TGlyphBitmap Fit(FT_Face face, uint32_t character, int width, bool makeUp = false) {
     const TGlyphBitmap natural = Render(face, character, 1.0);
     if (natural.Width == 0) {
         return natural;
     }
     double scale = std::clamp(double(width) / natural.Width, 0.6, 1.12);
+    double bolden = 0;
     TGlyphBitmap fitted = Render(face, character, scale);
     while (fitted.Width > width && scale > 0.3) {
         scale *= 0.97;
         fitted = Render(face, character, scale);
     }
+    if (!makeUp || scale >= 1) {
+        return fitted;
+    }
+    // Emboldening widens the letter too, so the squeeze grows with it; a few rounds settle.
+    for (int round = 0; round < 4; ++round) {
+        bolden = MakeUpBolden(scale);
+        TGlyphBitmap bold = Render(face, character, scale, bolden);
+        double boldScale = scale;
+        while (bold.Width > width && boldScale > 0.3) {
+            boldScale *= 0.97;
+            bold = Render(face, character, boldScale, bolden);
+        }
+        fitted = std::move(bold);
+        if (std::abs(boldScale - scale) < 0.01) {
+            break;
+        }
+        scale = boldScale;
+    }
     return fitted;
+}
+
+// Letters of the font image that their narrow cells squeezed so far that they looked thinner
+// and lighter than the rest; they alone are drawn with their strokes made up again, so that
+// every other cell stays as it was.
+bool SqueezedThin(uint32_t character) {
+    switch (character) {
+    case 'S':
+    case 's':
+    case 0x160: // Š
+    case 0x161: // š
+    case 0xDD:  // Ý
+    case 0xDE:  // Þ
+    case 0xDF:  // ß
+    case 0xFF:  // ÿ
+    case 0xEC:  // ì
+    case 0xED:  // í
+    case 0xEE:  // î
+    case 0xEF:  // ï
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Copies a glyph's coverage into its cell, centred in its width, standing on the baseline, its
+// edges shaded towards the background.
+void PlaceGlyph(TCanvas& canvas, const TGlyphBitmap& bitmap, int x, int width, int rowTop,
+                int cellHeight) {
+    const int left = x + (width - bitmap.Width) / 2;
+    int top = rowTop + Baseline - bitmap.Top;
+    // Tall accents and deep tails are nudged back into the row rather than cut.
+    top = std::min(top, rowTop + cellHeight - bitmap.Rows);
+    top = std::max(top, rowTop);
+    for (int y = 0; y < bitmap.Rows && top + y < rowTop + cellHeight; ++y) {
+        for (int bx = 0; bx < bitmap.Width; ++bx) {
+            const uint8_t c = bitmap.Coverage[static_cast<std::size_t>(y) * bitmap.Width + bx];
+            if (c < FaintestCoverage) {
+                continue;
+            }
+            const TColour shade = Mix(Theme::Background, Theme::Ink, c / 255.0);
+            canvas.SetPixel(left + bx, top + y, ToRgb8(shade), 255);
+        }
+    }
+}
+
+// The letter each character of Latin Extended-A adds its marks to, or '.' where it has none
+// (ligatures, letters of their own); its cell is as wide as the base letter's in the font image,
+// and wider only by what its marks stick out.
+constexpr char LatinExtendedABase[] = "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIi..JjKk."
+                                      "LlLlLlLlLlNnNnNn...OoOoOo..RrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUu"
+                                      "WwYyYZzZzZz.";
+static_assert(sizeof LatinExtendedABase == FontPageGlyphCount + 1);
+
+constexpr char16_t LatinExtendedA = 0x0100;
+constexpr char16_t Greek = 0x0380;
+constexpr char16_t Cyrillic = 0x0400;
+
+// The characters the pages hold: Latin Extended-A (but Š and š, which the font image has),
+// the Greek letters with their tonos and dialytika forms, and the Cyrillic of U+0400-U+045F.
+bool OnAPage(uint32_t c) {
+    if (c >= 0x0100 && c <= 0x017F) {
+        return c != 0x0160 && c != 0x0161;
+    }
+    if (c >= 0x0386 && c <= 0x03CE) {
+        return c != 0x0387 && c != 0x038B && c != 0x038D && c != 0x03A2;
+    }
+    return c >= 0x0400 && c <= 0x045F;
+}
+
+int NaturalWidth(FT_Face face, uint32_t character) {
+    return Render(face, character, 1.0).Width;
+}
+
+// Page widths: a letter with a base in the font image keeps its base's width (and the
+// squeeze that goes with it), the others the width the face gives them.
+int PageGlyphWidth(FT_Face face, uint32_t c) {
+    if (!OnAPage(c) || FT_Get_Char_Index(face, c) == 0) {
+        return 0;
+    }
+    const int natural = NaturalWidth(face, c);
+    if (c >= LatinExtendedA && c < LatinExtendedA + FontPageGlyphCount) {
+        const char base = LatinExtendedABase[c - LatinExtendedA];
+        if (base != '.') {
+            const int baseWidth = Font07Metrics.Glyphs[GlyphOfCode(uint8_t(base))].Width;
+            return baseWidth + std::max(0, natural - NaturalWidth(face, uint8_t(base)));
+        }
+    }
+    return natural;
 }
 
 } // namespace
@@ -128,7 +258,7 @@ int FontImageWidth() {
     return width;
 }
 
-TArtwork DrawFontImage(const TFonts& fonts) {
+TArtwork DrawFontImage(const TFonts& fonts, bool makeUpThin) {
     const int rows = FontGlyphCount / FontGlyphsPerRow;
     TArtwork art{"07ma16ws", TCanvas(FontImageWidth(), rows * Font07Metrics.RowPitch), true};
     FT_Face face = fonts.GlyphFace();
@@ -139,24 +269,58 @@ TArtwork DrawFontImage(const TFonts& fonts) {
         if (character == ' ') {
             continue;
         }
-        const TGlyphBitmap bitmap = Fit(face, character, m.Width);
-        const int rowTop = GlyphRowTop(Font07Metrics, g);
-        const int left = m.X + (m.Width - bitmap.Width) / 2;
-        int top = rowTop + Baseline - bitmap.Top;
-        // Tall accents and deep tails are nudged back into the row rather than cut.
-        top = std::min(top, rowTop + Font07Metrics.CellHeight - bitmap.Rows);
-        top = std::max(top, rowTop);
-        for (int y = 0; y < bitmap.Rows && top + y < rowTop + Font07Metrics.CellHeight; ++y) {
-            for (int x = 0; x < bitmap.Width; ++x) {
-                const uint8_t c = bitmap.Coverage[static_cast<std::size_t>(y) * bitmap.Width + x];
-                if (c < FaintestCoverage) {
-                    continue;
-                }
-                const TColour shade = Mix(Theme::Background, Theme::Ink, c / 255.0);
-                art.Canvas.SetPixel(left + x, top + y, ToRgb8(shade), 255);
-            }
-        }
+        const TGlyphBitmap bitmap =
+            Fit(face, character, m.Width, makeUpThin && SqueezedThin(character));
+        PlaceGlyph(art.Canvas, bitmap, m.X, m.Width, GlyphRowTop(Font07Metrics, g),
+                   Font07Metrics.CellHeight);
     }
     FT_Set_Transform(face, nullptr, nullptr);
     return art;
+}
+
+std::vector<char16_t> FontPageStarts() {
+    return {LatinExtendedA, Greek, Cyrillic};
+}
+
+std::vector<TFontPageArt> DrawFontPages(const TFonts& fonts) {
+    FT_Face face = fonts.GlyphFace();
+    FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(FontPixels * 64), 72, 72);
+    std::vector<TFontPageArt> pages;
+    for (char16_t start : FontPageStarts()) {
+        TFontPageWidths widths{};
+        for (int i = 0; i < FontPageGlyphCount; ++i) {
+            const int w = PageGlyphWidth(face, start + i);
+            widths[i] = static_cast<uint8_t>(std::min(w, 255));
+        }
+        const TFontPageGlyphs glyphs = FontPageLayout(widths);
+        int imageWidth = FontPageGlyphCount;
+        for (const TGlyphMetrics& m : glyphs) {
+            imageWidth = std::max(imageWidth, m.X + m.Width + 1);
+        }
+        TArtwork art{FontPageName("07ma16ws", start),
+                     TCanvas(imageWidth, FontPageRows * Font07Metrics.RowPitch), true};
+        for (int i = 0; i < FontPageGlyphCount; ++i) {
+            const TGlyphMetrics& m = glyphs[i];
+            if (m.Width == 0) {
+                continue;
+            }
+            // New letters are all made up after their squeeze, as the thin ones of the font
+            // image now are.
+            const TGlyphBitmap bitmap = Fit(face, start + i, m.Width, true);
+            PlaceGlyph(art.Canvas, bitmap, m.X, m.Width,
+                       i / FontGlyphsPerRow * Font07Metrics.RowPitch, Font07Metrics.CellHeight);
+        }
+        pages.push_back({std::move(art), widths});
+    }
+    FT_Set_Transform(face, nullptr, nullptr);
+    return pages;
+}
+
+TIndexedImage MapPageToPalette(const TFontPageArt& page, const TPalette& palette) {
+    TIndexedImage image = MapToPalette(page.Art, palette);
+    std::vector<uint8_t> row(static_cast<std::size_t>(image.Width), 0);
+    std::copy(page.Widths.begin(), page.Widths.end(), row.begin());
+    image.Pixels.insert(image.Pixels.end(), row.begin(), row.end());
+    ++image.Height;
+    return image;
 }

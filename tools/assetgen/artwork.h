@@ -4,6 +4,8 @@
 #include "canvas.h"
 #include "fonts.h"
 
+#include "px8/font_metrics.h"
+
 #include <string>
 #include <vector>
 
@@ -32,8 +34,18 @@ TArtwork DrawTitle(const TFonts& fonts);
 // "snd_btn", "name_btn", "game_btn", "help_btn", "abt_btn", "res_btn".
 std::vector<TArtwork> DrawButtons(const TFonts& fonts);
 
-// "07ma16ws".
-TArtwork DrawFontImage(const TFonts& fonts);
+// "07ma16ws"; without makeUpThin, its thin letters as they were first drawn.
+TArtwork DrawFontImage(const TFonts& fonts, bool makeUpThin = true);
+// A glyph page of "07ma16ws" beyond Latin-1 and the widths of its glyphs.
+struct TFontPageArt {
+    TArtwork Art;
+    TFontPageWidths Widths{};
+};
+// Latin Extended-A, Greek and Cyrillic.
+std::vector<TFontPageArt> DrawFontPages(const TFonts& fonts);
+// The page as the library holds it: the picture in palette colours and, as one more row below
+// it, the widths as they are (not colours), zero-filled to the image's width.
+TIndexedImage MapPageToPalette(const TFontPageArt& page, const TPalette& palette);
 
 // The cursors 3000 and 3001, the About logo and the program's icons, as 32-bit PNGs in folder,
 // with a note of the cursors' hot spots.

@@ -19,7 +19,7 @@ namespace {
 
 const char* const Usage =
     R"(usage: assetgen --font FACE.ttf [--art DIR] [--wav DIR] [--resources DIR]
-                [--preview OUT.png]
+                [--preview OUT.png] [--glyphs OUT.png]
   --font FACE.ttf     the bold sans-serif face for the bitmap font, the captions and the title
   --art DIR           palette.png, one 8-bit palette PNG per image and manifest.txt, ready for
                       "px8tool pack DIR/manifest.txt drelk.px8"
@@ -27,6 +27,7 @@ const char* const Usage =
   --resources DIR     cursor_3000.png, cursor_3001.png, cursors.txt (hot spots), about_logo.png
                       and drelk_icon_SIZE.png, for the Qt program's resources
   --preview OUT.png   a contact sheet of every image at 2x and a mock of the game window
+  --glyphs OUT.png    the font's glyphs and its pages' at 4x, to judge stroke weights by
 )";
 
 struct TOptions {
@@ -35,15 +36,15 @@ struct TOptions {
     std::string Wav;
     std::string Resources;
     std::string Preview;
+    std::string Glyphs;
 };
 
 TOptions ParseArguments(int argc, char** argv) {
     TOptions options;
-    std::map<std::string, std::string*> slots = {{"--font", &options.Font},
-                                                 {"--art", &options.Art},
-                                                 {"--wav", &options.Wav},
-                                                 {"--resources", &options.Resources},
-                                                 {"--preview", &options.Preview}};
+    std::map<std::string, std::string*> slots = {
+        {"--font", &options.Font},       {"--art", &options.Art},
+        {"--wav", &options.Wav},         {"--resources", &options.Resources},
+        {"--preview", &options.Preview}, {"--glyphs", &options.Glyphs}};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -110,23 +111,34 @@ int Run(const TOptions& options) {
         for (TArtwork& button : DrawButtons(fonts)) {
             art.push_back(std::move(button));
         }
-        art.push_back(DrawFontImage(fonts));
-
+        // The palette is chosen for the artwork as it stood before the glyph pages and the
+        // made-up thin letters: those only take its nearest colours (their shades are the same
+        // blends of ink and background as every other glyph's), so that no colour of the board,
+        // the buttons or the title moves.
         std::map<uint32_t, uint32_t> counts;
         for (const TArtwork& a : art) {
             CountColours(a, counts);
         }
+        CountColours(DrawFontImage(fonts, false), counts);
+        art.push_back(DrawFontImage(fonts, true));
+        const std::vector<TFontPageArt> pages = DrawFontPages(fonts);
         TPalette palette;
         palette.FillFrom(counts);
         std::vector<TIndexedImage> images;
         for (const TArtwork& a : art) {
             images.push_back(MapToPalette(a, palette));
         }
+        for (const TFontPageArt& page : pages) {
+            images.push_back(MapPageToPalette(page, palette));
+        }
         if (!options.Art.empty()) {
             WriteArt(options.Art, images, palette);
         }
         if (!options.Preview.empty()) {
             WritePreview(options.Preview, images, palette, fonts);
+        }
+        if (!options.Glyphs.empty()) {
+            WriteGlyphSheet(options.Glyphs, images, palette);
         }
         if (!options.Resources.empty()) {
             std::filesystem::create_directories(options.Resources);

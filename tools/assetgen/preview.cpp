@@ -256,3 +256,30 @@ void WritePreview(const std::string& fileName, const std::vector<TIndexedImage>&
     }
     sheet.WritePng(fileName);
 }
+
+void WriteGlyphSheet(const std::string& fileName, const std::vector<TIndexedImage>& images,
+                     const TPalette& palette) {
+    constexpr int scale = 4;
+    constexpr int gap = 8;
+    std::vector<const TIndexedImage*> fonts;
+    int width = 0;
+    int height = gap;
+    for (const TIndexedImage& image : images) {
+        // The font image and its pages share its first four characters.
+        if (image.Name.rfind("07ma", 0) == 0) {
+            fonts.push_back(&image);
+            width = std::max(width, image.Width * scale);
+            height +=
+                (image.Height / Font07Metrics.RowPitch) * Font07Metrics.RowPitch * scale + gap;
+        }
+    }
+    TCanvas sheet(width, height);
+    sheet.Fill(FromRgb8(palette.Entries()[Pen::Background]));
+    int y = gap;
+    for (const TIndexedImage* font : fonts) {
+        const int rows = (font->Height / Font07Metrics.RowPitch) * Font07Metrics.RowPitch;
+        Blit(sheet, *font, palette, 0, 0, font->Width, rows, 0, y, scale);
+        y += rows * scale + gap;
+    }
+    sheet.WritePng(fileName);
+}

@@ -11,3 +11,8 @@
 
 void WritePreview(const std::string& fileName, const std::vector<TIndexedImage>& images,
                   const TPalette& palette, const TFonts& fonts);
+
+// The glyphs at four times their size for judging stroke weights: every glyph row of the font
+// image and of its pages (their width rows left out), one under another, on the background.
+void WriteGlyphSheet(const std::string& fileName, const std::vector<TIndexedImage>& images,
+                     const TPalette& palette);
