@@ -1,6 +1,13 @@
 // The status strip's texts and the names-and-scores panel, drawn with the shipped font.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,9 +30,9 @@ constexpr int32_t NamesRight = 160;
 constexpr int32_t SecondLine = 28;
 
 struct PanelRig {
-    PanelRig() {
+    explicit PanelRig(const std::string& libraryFile = DRELK_PX8_FILE) {
         TPX8Font::RegisterMetrics(7, &Font07Metrics);
-        Library.Open(DRELK_PX8_FILE);
+        Library.Open(libraryFile);
         View = std::make_unique<TBoardView>(Library, State);
         View->PlayerName[1] = u"Player 1";
         View->PlayerName[2] = u"Player 2";
@@ -336,6 +343,134 @@ TEST(StatusStrip, LongNamesAreShortenedAndTheVerbStays) {
     EXPECT_EQ(name.substr(0, cut.size() - 11), cut.substr(0, cut.size() - 11));
     EXPECT_LE(rig.Width(cut), StripWidth);
     EXPECT_GT(rig.Width(name.substr(0, cut.size() - 10) + u"... to move"), StripWidth);
+}
+
+// ---- glyph pages ----------------------------------------------------------------------------
+
+const std::u16string MixedName =
+    u"Zo\u00EB \u0141ukasz \u03A9\u03BC\u03AD\u03B3\u03B1 \u042E\u043B\u0438\u044F";
+
+// A unit's cell width as the library holds it: the compiled table for Latin-1 and the two
+// carons drawn with its cells 127 and 160, the page's row of widths beyond them (read here from
+// the image, not through the font).
+int32_t CellWidthInLibrary(TPX8Library& library, char16_t unit) {
+    const uint32_t code = unit == 0x0160 ? 127 : (unit == 0x0161 ? 160 : unit);
+    if (code <= 0xFF) {
+        return Font07Metrics.Glyphs[static_cast<std::size_t>(GlyphOfCode(code))].Width + 2;
+    }
+    char name[16];
+    std::snprintf(name, sizeof name, "07ma%04x", unsigned(unit & ~0x7F));
+    TImageNode* node = library.LoadImage(std::string(name));
+    TPX8ImageData& page = *library.GetImageData(node);
+    const int32_t widthRow = page.Height - 1;
+    const int32_t width = page.StartLine(unit & 0x7F, widthRow)[0];
+    page.UnlockSegment(unit & 0x7F, widthRow);
+    library.ReleaseImage(node);
+    return width + 2;
+}
+
+// A name of four scripts shows every letter as itself, and the strip centres it by the widths
+// of the pages.
+TEST(StatusStrip, AMixedScriptNameLaysOutWithThePagesWidths) {
+    PanelRig rig;
+    std::unique_ptr<TPX8Font> font = TPX8Font::Create(&rig.Library, u"07ma16ws");
+    int32_t width = 0;
+    for (char16_t unit : MixedName) {
+        EXPECT_TRUE(font->HoldsGlyph(unit)) << int(unit);
+        width += CellWidthInLibrary(rig.Library, unit);
+    }
+    const std::u16string text = MixedName + u" to move";
+    for (char16_t unit : std::u16string_view(u" to move")) {
+        width += CellWidthInLibrary(rig.Library, unit);
+    }
+    ASSERT_LE(width, StripWidth);
+    EXPECT_EQ(rig.Width(text), width);
+    rig.View->PlayerName[1] = MixedName;
+    rig.View->ShowStatus(TStatusKind(0), 1, 0);
+    EXPECT_EQ(rig.View->LastText, text);
+    EXPECT_EQ(rig.Strip(),
+              rig.GlyphsDrawn(StripWidth, StripHeight, {{text, (StripWidth - width) / 2, 0}}));
+}
+
+// The score panel keeps the part of the name before its first blank, right-aligned by the same
+// widths.
+TEST(ScorePanel, AMixedScriptNameIsCutAtABlankAndRightAligned) {
+    PanelRig rig;
+    rig.View->PlayerName[1] =
+        u"\u03A9\u03BC\u03AD\u03B3\u03B1 \u042E\u043B\u0438\u044F \u0141ukasz";
+    rig.View->PlayerName[2] = u"\u0160\u0165astn\u00FD";
+    rig.View->DrawScorePanel(*rig.View->BoardSurface());
+    const std::u16string first = u"\u03A9\u03BC\u03AD\u03B3\u03B1";
+    const std::u16string second = u"\u0160\u0165astn\u00FD";
+    int32_t firstWidth = 0;
+    int32_t secondWidth = 0;
+    for (char16_t unit : first) {
+        firstWidth += CellWidthInLibrary(rig.Library, unit);
+    }
+    for (char16_t unit : second) {
+        secondWidth += CellWidthInLibrary(rig.Library, unit);
+    }
+    const int32_t zeros = rig.Width(u"0000");
+    EXPECT_EQ(rig.Panel(), rig.GlyphsDrawn(PanelWidth, PanelHeight,
+                                           {{first, NamesRight - firstWidth, 0},
+                                            {second, NamesRight - secondWidth, SecondLine},
+                                            {u"0000", PanelWidth - zeros, 0},
+                                            {u"0000", PanelWidth - zeros, SecondLine}}));
+}
+
+// drelk.px8 as it was before it had glyph pages: the shipped file less their records.
+std::string LibraryWithoutPages() {
+    std::ifstream in(DRELK_PX8_FILE, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+    constexpr std::size_t FirstRecord = 1030;
+    std::vector<uint8_t> kept(bytes.begin(), bytes.begin() + FirstRecord);
+    int dropped = 0;
+    for (std::size_t pos = FirstRecord; pos + 18 <= bytes.size();) {
+        const std::string name(reinterpret_cast<const char*>(&bytes[pos]),
+                               strnlen(reinterpret_cast<const char*>(&bytes[pos]), 8));
+        const std::size_t segments = bytes[pos + 12];
+        const std::size_t last = pos + 18 + 4 * (segments - 1);
+        const uint32_t length = bytes[last] | bytes[last + 1] << 8 | bytes[last + 2] << 16 |
+                                uint32_t(bytes[last + 3]) << 24;
+        const bool page = name.size() == 8 && name.rfind("07ma", 0) == 0 && name != "07ma16ws";
+        if (page) {
+            ++dropped;
+        } else {
+            kept.insert(kept.end(), bytes.begin() + pos, bytes.begin() + pos + length);
+        }
+        pos += length;
+    }
+    EXPECT_EQ(dropped, 3);
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("drelk-no-pages-" + std::to_string(getpid()) + ".px8"))
+                                 .string();
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(kept.data()),
+              static_cast<std::streamsize>(kept.size()));
+    return file;
+}
+
+// Without the pages everything draws as it did before them: a letter beyond Latin-1 is a '?',
+// and nothing else moves.
+TEST(StatusStrip, ALibraryWithoutPagesStillDraws) {
+    const std::string file = LibraryWithoutPages();
+    {
+        PanelRig old(file);
+        old.View->PlayerName[1] = MixedName;
+        old.View->PlayerName[2] = u"Anna";
+        old.View->ShowStatus(TStatusKind(0), 1, 0);
+        const std::u16string shown = u"Zo\u00EB ?ukasz ????? ???? to move";
+        EXPECT_EQ(old.Width(MixedName + u" to move"), old.Width(shown));
+        EXPECT_EQ(old.Strip(), old.GlyphsDrawn(StripWidth, StripHeight,
+                                               {{shown, (StripWidth - old.Width(shown)) / 2, 0}}));
+        old.View->ShowStatus(TStatusKind(3), 2, 0);
+        PanelRig now;
+        now.View->PlayerName[2] = u"Anna";
+        now.View->ShowStatus(TStatusKind(3), 2, 0);
+        EXPECT_EQ(old.Strip(), now.Strip());
+    }
+    std::filesystem::remove(file);
 }
 
 } // namespace

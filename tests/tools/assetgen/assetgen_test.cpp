@@ -712,6 +712,227 @@ TEST_F(Art, GlyphEdgesBlendTowardsTheBackground) {
     EXPECT_GT((std::max(l1, l2) + 0.05) / (std::min(l1, l2) + 0.05), 7.0);
 }
 
+struct TRgbaPicture {
+    int Width = 0;
+    int Height = 0;
+    std::vector<uint8_t> Rgba;
+};
+
+std::optional<TRgbaPicture> ReadRgba(const std::string& fileName) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, fileName.c_str()) == 0) {
+        return std::nullopt;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    TRgbaPicture picture;
+    picture.Width = static_cast<int>(image.width);
+    picture.Height = static_cast<int>(image.height);
+    picture.Rgba.resize(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, picture.Rgba.data(), 0, nullptr) == 0) {
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    return picture;
+}
+
+// ---- glyph pages ----------------------------------------------------------------------------
+
+struct TPageRange {
+    const char* Script;
+    uint32_t First;
+    uint32_t Last;
+};
+
+// Every letter the pages must hold: Cyrillic from U+0400 to U+045F, the Greek capitals and
+// small letters with their tonos and dialytika forms (U+0386-U+03CE, less the four codes that
+// are no letters), Latin Extended-A but the two carons the font image holds.
+bool PageLetter(uint32_t c) {
+    return c != 0x0387 && c != 0x038B && c != 0x038D && c != 0x03A2 && c != 0x0160 && c != 0x0161;
+}
+
+const TPageRange PageRanges[] = {
+    {"Cyrillic", 0x0400, 0x045F}, {"Greek", 0x0386, 0x03CE}, {"Latin Extended-A", 0x0100, 0x017F}};
+
+std::string PageNameOf(uint32_t c) {
+    char name[16];
+    std::snprintf(name, sizeof name, "07ma%04x", unsigned(c & ~0x7Fu));
+    return name;
+}
+
+// A page's widths as its last row holds them, and the places they give.
+TFontPageGlyphs PageGlyphs(const TImage& page) {
+    TFontPageWidths widths{};
+    for (int i = 0; i < FontPageGlyphCount; ++i) {
+        widths[i] = page.At(i, page.Height - 1);
+    }
+    return FontPageLayout(widths);
+}
+
+TEST_F(Art, GlyphPagesAreLaidOutForTheFont) {
+    for (const char* name : {"07ma0100", "07ma0380", "07ma0400"}) {
+        SCOPED_TRACE(name);
+        const TImage* page = Lib().Find(name);
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(page->Transparent);
+        EXPECT_EQ(page->Height, FontPageRows * Font07Metrics.RowPitch + 1);
+        for (const TGlyphMetrics& g : PageGlyphs(*page)) {
+            EXPECT_LE(g.X + g.Width + 1, page->Width);
+        }
+        // Nothing is drawn between the glyphs, where it would show beside a neighbour.
+        const TFontPageGlyphs glyphs = PageGlyphs(*page);
+        for (int row = 0; row < FontPageRows; ++row) {
+            std::vector<bool> owned(page->Width, false);
+            for (int g = row * FontGlyphsPerRow; g < (row + 1) * FontGlyphsPerRow; ++g) {
+                for (int x = glyphs[g].X; x < glyphs[g].X + glyphs[g].Width; ++x) {
+                    owned[x] = true;
+                }
+            }
+            const TBox band{0, row * Font07Metrics.RowPitch, page->Width, Font07Metrics.CellHeight};
+            for (int x = 0; x < page->Width; ++x) {
+                if (!owned[x]) {
+                    EXPECT_EQ(InkCount(*page, {x, band.Top, 1, band.Height}), 0)
+                        << "column " << x << " of row " << row;
+                }
+            }
+        }
+    }
+}
+
+// Each letter has a width on its page and ink that fills it: the ink spans the glyph's width
+// but for the column or two that centring a narrower rendering may leave.
+TEST_F(Art, EveryLetterOfThePagesHasInkAndItsWidth) {
+    for (const TPageRange& range : PageRanges) {
+        for (uint32_t c = range.First; c <= range.Last; ++c) {
+            if (!PageLetter(c)) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(range.Script) + " U+" + std::to_string(c));
+            const TImage* page = Lib().Find(PageNameOf(c));
+            ASSERT_NE(page, nullptr);
+            const int i = static_cast<int>(c & 0x7F);
+            const TGlyphMetrics g = PageGlyphs(*page)[i];
+            ASSERT_GT(g.Width, 0);
+            const int top = i / FontGlyphsPerRow * Font07Metrics.RowPitch;
+            const TBox cell{g.X, top, g.Width, Font07Metrics.CellHeight};
+            EXPECT_GT(InkCount(*page, cell), 2 * g.Width);
+            const TBox ink = InkBounds(*page, cell);
+            EXPECT_GE(ink.Width, g.Width - 2);
+        }
+    }
+}
+
+// Capitals stand as tall as the Latin capitals of the font image, small letters without
+// ascenders as tall as its x, so that mixed names sit on one line.
+TEST_F(Art, PageLettersShareTheFontsHeights) {
+    const TImage& font = Lib().Image("07ma16ws");
+    auto height = [](const TImage& image, const TGlyphMetrics& g, int top) {
+        return InkBounds(image, {g.X, top, g.Width, Font07Metrics.CellHeight}).Height;
+    };
+    auto seed = [&](char c) {
+        const int g = GlyphOfCode(uint8_t(c));
+        return height(font, Font07Metrics.Glyphs[g], GlyphRowTop(Font07Metrics, g));
+    };
+    auto paged = [&](uint32_t c) {
+        const TImage& page = Lib().Image(PageNameOf(c));
+        const int i = static_cast<int>(c & 0x7F);
+        return height(page, PageGlyphs(page)[i], i / FontGlyphsPerRow * Font07Metrics.RowPitch);
+    };
+    const struct {
+        uint32_t Letter;
+        char Like;
+    } cases[] = {{0x0411, 'E'}, {0x0416, 'H'}, {0x042F, 'R'}, {0x0394, 'A'}, {0x03A9, 'O'},
+                 {0x0141, 'L'}, {0x043A, 'x'}, {0x0438, 'u'}, {0x03BD, 'v'}, {0x03C4, 'x'}};
+    for (const auto& c : cases) {
+        EXPECT_NEAR(paged(c.Letter), seed(c.Like), 1) << "U+" << c.Letter << " against " << c.Like;
+    }
+}
+
+// ---- the font image against its first drawing ------------------------------------------------
+
+// The letters whose narrow cells had squeezed them thin; their strokes were made up again.
+const uint32_t RedrawnLetters[] = {'S',  's',  127 /* Š */, 160 /* š */, 0xDD, 0xDE,
+                                   0xDF, 0xFF, 0xEC,        0xED,        0xEE, 0xEF};
+
+// The 192 cells keep their places and widths; only the redrawn letters look different. The
+// font image as it was first drawn is kept beside this test.
+TEST_F(Art, OnlyTheRedrawnLettersDifferFromTheFirstFontImage) {
+    const auto before = ReadRgba(DRELK_FIRST_FONT_IMAGE);
+    ASSERT_TRUE(before.has_value());
+    const TImage& font = Lib().Image("07ma16ws");
+    ASSERT_EQ(before->Width, font.Width);
+    ASSERT_EQ(before->Height, font.Height);
+    for (int g = 0; g < FontGlyphCount; ++g) {
+        const TGlyphMetrics& m = Font07Metrics.Glyphs[g];
+        const int top = GlyphRowTop(Font07Metrics, g);
+        int differing = 0;
+        for (int y = top; y < top + Font07Metrics.CellHeight; ++y) {
+            for (int x = m.X - 1; x < m.X + m.Width + 1; ++x) {
+                const uint8_t* old =
+                    &before->Rgba[4 * (static_cast<std::size_t>(y) * font.Width + x)];
+                const bool oldInk = old[3] != 0;
+                bool same = oldInk == font.Ink(x, y);
+                if (same && oldInk) {
+                    const auto rgb = Lib().Rgb(font.At(x, y));
+                    same = rgb[0] == old[0] && rgb[1] == old[1] && rgb[2] == old[2];
+                }
+                differing += same ? 0 : 1;
+            }
+        }
+        const int code = FontCode(g);
+        const bool redrawn = std::find(std::begin(RedrawnLetters), std::end(RedrawnLetters),
+                                       uint32_t(code)) != std::end(RedrawnLetters);
+        if (!redrawn) {
+            EXPECT_EQ(differing, 0) << "code " << code;
+        }
+    }
+}
+
+// How heavy a glyph's strokes are: its ink (coverage from the palette colours, 1 for the ink,
+// 0 for the background) per crossing of a stroke along its rows.
+double StrokeWeight(const Library& lib, const TImage& font, int code) {
+    const int g = code < 128 ? code - 32 : code - 64;
+    const TGlyphMetrics& m = Font07Metrics.Glyphs[g];
+    const int top = GlyphRowTop(Font07Metrics, g);
+    const double background = lib.Lab(127).L;
+    const double ink = MedianInkLightness(lib, font, {0, 0, font.Width, font.Height});
+    double total = 0;
+    int crossings = 0;
+    for (int y = top; y < top + Font07Metrics.CellHeight; ++y) {
+        bool inStroke = false;
+        for (int x = m.X - 1; x < m.X + m.Width + 1; ++x) {
+            double c = 0;
+            if (font.Ink(x, y)) {
+                c = std::clamp((background - lib.Lab(font.At(x, y)).L) / (background - ink), 0.0,
+                               1.0);
+            }
+            total += c;
+            if (c > 0.5 && !inStroke) {
+                ++crossings;
+            }
+            inStroke = c > 0.5;
+        }
+    }
+    return crossings > 0 ? total / crossings : 0;
+}
+
+// The redrawn letters weigh what the letters of like shape weigh.
+TEST_F(Art, RedrawnLettersMatchTheStrokesOfTheirNeighbours) {
+    const TImage& font = Lib().Image("07ma16ws");
+    const struct {
+        int Letter;
+        int Like;
+    } cases[] = {{'S', 'C'},  {'s', 'c'},  {127, 'C'},  {160, 'c'},  {0xDD, 'Y'}, {0xDE, 'P'},
+                 {0xDF, 'B'}, {0xFF, 'y'}, {0xEC, 'i'}, {0xED, 'i'}, {0xEE, 'i'}, {0xEF, 'i'}};
+    for (const auto& c : cases) {
+        const double ratio =
+            StrokeWeight(Lib(), font, c.Letter) / StrokeWeight(Lib(), font, c.Like);
+        EXPECT_GT(ratio, 0.85) << "code " << c.Letter << " against " << char(c.Like);
+        EXPECT_LT(ratio, 1.25) << "code " << c.Letter << " against " << char(c.Like);
+    }
+}
+
 // ---- sounds ---------------------------------------------------------------------------------
 
 struct TWav {
@@ -799,31 +1020,6 @@ INSTANTIATE_TEST_SUITE_P(Wav, Sound, ::testing::Values("gong", "ouch", "bugle", 
                          });
 
 // ---- pictures for the program ----------------------------------------------------------------
-
-struct TRgbaPicture {
-    int Width = 0;
-    int Height = 0;
-    std::vector<uint8_t> Rgba;
-};
-
-std::optional<TRgbaPicture> ReadRgba(const std::string& fileName) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, fileName.c_str()) == 0) {
-        return std::nullopt;
-    }
-    image.format = PNG_FORMAT_RGBA;
-    TRgbaPicture picture;
-    picture.Width = static_cast<int>(image.width);
-    picture.Height = static_cast<int>(image.height);
-    picture.Rgba.resize(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, picture.Rgba.data(), 0, nullptr) == 0) {
-        png_image_free(&image);
-        return std::nullopt;
-    }
-    return picture;
-}
 
 struct TPictureCase {
     const char* File;
