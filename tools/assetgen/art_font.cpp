@@ -118,7 +118,6 @@ TGlyphBitmap Fit(FT_Face face, uint32_t character, int width, bool makeUp = fals
         return natural;
     }
     double scale = std::clamp(double(width) / natural.Width, 0.6, 1.12);
-    double bolden = 0;
     TGlyphBitmap fitted = Render(face, character, scale);
     while (fitted.Width > width && scale > 0.3) {
         scale *= 0.97;
@@ -129,7 +128,7 @@ TGlyphBitmap Fit(FT_Face face, uint32_t character, int width, bool makeUp = fals
     }
     // Emboldening widens the letter too, so the squeeze grows with it; a few rounds settle.
     for (int round = 0; round < 4; ++round) {
-        bolden = MakeUpBolden(scale);
+        const double bolden = MakeUpBolden(scale);
         TGlyphBitmap bold = Render(face, character, scale, bolden);
         double boldScale = scale;
         while (bold.Width > width && boldScale > 0.3) {
@@ -278,15 +277,11 @@ TArtwork DrawFontImage(const TFonts& fonts, bool makeUpThin) {
     return art;
 }
 
-std::vector<char16_t> FontPageStarts() {
-    return {LatinExtendedA, Greek, Cyrillic};
-}
-
 std::vector<TFontPageArt> DrawFontPages(const TFonts& fonts) {
     FT_Face face = fonts.GlyphFace();
     FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(FontPixels * 64), 72, 72);
     std::vector<TFontPageArt> pages;
-    for (char16_t start : FontPageStarts()) {
+    for (char16_t start : {LatinExtendedA, Greek, Cyrillic}) {
         TFontPageWidths widths{};
         for (int i = 0; i < FontPageGlyphCount; ++i) {
             const int w = PageGlyphWidth(face, start + i);

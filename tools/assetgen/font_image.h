@@ -2,11 +2,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 // The character drawn in glyph cell g (0..191) of "07ma16ws".
 uint32_t FontImageCharacter(int glyph);
 // The width of "07ma16ws": the right edge of the widest glyph row's last cell.
 int FontImageWidth();
-// The first characters of the glyph pages assetgen draws for "07ma16ws".
-std::vector<char16_t> FontPageStarts();
