@@ -1,4 +1,5 @@
-// One tick of the board view with the shipped artwork: idle, and in the middle of a step.
+// One tick of the board view with the shipped artwork: idle, and in the middle of a step; the
+// status strip with names of one and of several scripts.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -10,6 +11,8 @@
 #include "game/random.h"
 #include "game/turn_flow.h"
 #include "platform/display_services.h"
+#include "px8/font_metrics.h"
+#include "px8/px8_font.h"
 
 namespace {
 
@@ -80,7 +83,22 @@ void TickInAStep(benchmark::State& bench) {
     bench.counters["full_frame_bytes"] = double(BoardWidth) * BoardHeight;
 }
 
+// The status strip drawn afresh, as every turn draws it: the font is made for the one drawing,
+// so a name beyond Latin-1 also loads the glyph pages it needs (argument 1: Cyrillic and Greek,
+// two pages; 0: Latin-1 only).
+void StatusStrip(benchmark::State& bench) {
+    TPX8Font::RegisterMetrics(7, &Font07Metrics);
+    Board b;
+    b.View->PlayerName[1] = bench.range(0) == 0
+                                ? u"Zo\u00EB Andersson"
+                                : u"\u042E\u043B\u0438\u044F \u03A9\u03BC\u03AD\u03B3\u03B1";
+    for (auto _ : bench) {
+        b.View->ShowStatus(TStatusKind(0), 1, 0);
+    }
+}
+
 } // namespace
 
 BENCHMARK(IdleTick);
 BENCHMARK(TickInAStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StatusStrip)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
