@@ -64,6 +64,9 @@ void KeepOnScreen(QWidget* w) {
     if (fitted != w->size()) {
         w->resize(fitted);
     }
+    if (!WindowPlacesKnown()) {
+        return;
+    }
     const QRect frame(w->frameGeometry().topLeft(), fitted + extra);
     const QPoint place = PlaceInside(frame, area);
     if (place != frame.topLeft()) {
@@ -190,4 +193,12 @@ QPoint StartPlace(const std::optional<QPoint>& saved, const QSize& frame,
 
 void KeepWindowsOnScreen() {
     qApp->installEventFilter(new TOnScreenKeeper(qApp));
+}
+
+bool RunsOnWayland() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+bool WindowPlacesKnown() {
+    return !RunsOnWayland();
 }
