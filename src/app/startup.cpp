@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -28,6 +29,11 @@
 #include <vector>
 
 namespace {
+
+// Off unless asked for (QT_LOGGING_RULES="drelk.instance.debug=true"): what the running copy
+// does when a later copy wakes it, which no window shows where the compositor cannot bring a
+// window forward.
+Q_LOGGING_CATEGORY(lcInstance, "drelk.instance", QtWarningMsg)
 
 const char* const kRequiredFiles[] = {"drelk.px8"};
 
@@ -77,6 +83,12 @@ void SetProgramIcon() {
 // opens inherits it.
 void BringForward(TFormDrelk& form, const QString& activationToken) {
     const bool handOver = !activationToken.isEmpty() && RunsOnWayland();
+    if (activationToken.isEmpty()) {
+        qCDebug(lcInstance, "a later copy started; coming forward without an activation token");
+    } else {
+        qCDebug(lcInstance, "a later copy started; coming forward with its activation token %s%s",
+                qUtf8Printable(activationToken), handOver ? "" : " (unused outside Wayland)");
+    }
     if (handOver) {
         qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
     }
