@@ -15,7 +15,8 @@
 // own notes of that moment are held back and passed on once the display is open.
 void WatchDisplayOpening();
 void DisplayOpened();
-// The one line for a display that cannot be opened, from QT_QPA_PLATFORM and DISPLAY.
+// The one line for a display that cannot be opened, from QT_QPA_PLATFORM and DISPLAY, or
+// WAYLAND_DISPLAY on the wayland platform.
 QString DisplayFailureMessage();
 
 // Screens of fewer bits per pixel than this cannot be painted on: the toolkit has no image
