@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end checks of the displays the game cannot use: no DISPLAY, a display nobody serves, no
-# Wayland compositor, and an X screen too shallow to paint on each end with one clear line on stderr and status 1,
-# without an abort; on a screen smaller than the window its title bar stays on the screen. Usage: drelk_display_e2e.sh PROGRAM (starts its own Xvfb where needed).
+# Wayland compositor, and an X screen too shallow to paint on each end with one clear line on
+# stderr and status 1, without an abort; on a screen smaller than the window its title bar stays
+# on the screen. Usage: drelk_display_e2e.sh PROGRAM (starts its own Xvfb where needed).
 set -uo pipefail
 
 # Run inside a 400x300 X server: the game window and its About box must keep their top-left
