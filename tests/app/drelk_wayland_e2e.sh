@@ -5,80 +5,35 @@
 # later copy's activation token, and keeps the saved window place it cannot know.
 # Usage: drelk_wayland_e2e.sh PROGRAM SIM RECORD PLATFORM_PLUGIN_DIR
 # (SIM renders RECORD's board headless: the colours the window must show). Exits 77, skipped,
-# when weston, its headless backend or Qt's wayland platform plugin is missing.
+# when weston or Qt's wayland platform plugin is missing.
 # DRELK_SHOTS=FOLDER keeps the screenshots there.
 set -uo pipefail
 program=$1
 sim=$2
 record=$3
 plugins=$4
-skip() {
-    echo "skipped: $*"
-    exit 77
-}
-command -v weston >/dev/null || skip "weston is missing"
-command -v weston-screenshooter >/dev/null || skip "weston-screenshooter is missing"
-ls "$plugins"/libqwayland-*.so >/dev/null 2>&1 || skip "Qt's wayland platform plugin is missing in $plugins"
-for tool in convert compare identify; do
-    command -v "$tool" >/dev/null || skip "$tool is missing"
+for tool in weston-screenshooter convert compare identify; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
 done
-
-work=$(mktemp -d)
-weston_pid=""
-pid=""
-cleanup() {
-    [ -z "$pid" ] || kill -9 "$pid" 2>/dev/null
-    [ -z "$weston_pid" ] || kill "$weston_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+# shellcheck source=weston_session.sh
+. "$(dirname "$0")/weston_session.sh"
 
 # Nothing of an X session may help: the game must find its display through Wayland alone.
-unset DISPLAY XAUTHORITY QT_QPA_PLATFORMTHEME
-export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config
-mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/Pellworth/Drelk"
-chmod 700 "$XDG_RUNTIME_DIR"
-export WAYLAND_DISPLAY=drelk-e2e-$$
+unset DISPLAY XAUTHORITY
 export QT_QPA_PLATFORM=wayland
 # Two computers play; the window place saved in an X session must outlive a Wayland one.
-settings=$XDG_CONFIG_HOME/Pellworth/Drelk/drelk.ini
 printf '[Options]\nShowSplash=0\nAutolevel 1=1\nAutolevel 2=1\nWindow Left=123\nWindow Top=45\n' \
     >"$settings"
 
-# No panel and a plain background that is none of the game's colours. The screenshooter is
-# offered only with the debug protocols.
-cat >"$work/weston.ini" <<'EOF'
-[core]
-idle-time=0
-[shell]
-panel-position=none
-background-color=0xff102030
-EOF
-start_weston() {
-    weston --backend=headless-backend.so "$@" --width=1024 --height=768 \
-        --socket="$WAYLAND_DISPLAY" --config="$work/weston.ini" --debug \
-        --log="$work/weston.log" >/dev/null 2>&1 &
-    weston_pid=$!
-    local i
-    for ((i = 0; i < 50; i++)); do
-        [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && return 0
-        kill -0 "$weston_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill "$weston_pid" 2>/dev/null
-    wait "$weston_pid" 2>/dev/null
-    weston_pid=""
-    return 1
-}
 # The headless backend draws only with a renderer; later westons name it differently.
-start_weston --use-pixman || start_weston --renderer=pixman ||
-    skip "weston's headless backend does not start: $(tail -3 "$work/weston.log" 2>/dev/null)"
+# The screenshooter is offered only with the debug protocols.
+headless() {
+    start_weston headless-backend.so "$@" --width=1024 --height=768 --debug
+}
+headless --use-pixman || headless --renderer=pixman || {
+    echo "FAIL: weston's headless backend does not start: $(tail -3 "$work/weston.log")"
+    exit 1
+}
 
 shots=0
 # Takes a screenshot of the whole output into FILE.
@@ -94,10 +49,8 @@ shoot() {
     [ -z "${DRELK_SHOTS:-}" ] || cp "$1" "$DRELK_SHOTS/"
 }
 
-# The picture's background colour marks the game window's client area; prints it as WxH+X+Y.
 window_area() {
-    convert "$1" -alpha off -fill black +opaque "$background" -fill white -opaque "$background" \
-        -trim -format '%wx%h%O' info: 2>/dev/null
+    game_area "$1" "$background"
 }
 # How many pixels of FILE have COLOUR.
 pixels_of() {

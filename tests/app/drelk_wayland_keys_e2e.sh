@@ -7,48 +7,14 @@
 set -uo pipefail
 program=$1
 plugins=$2
-skip() {
-    echo "skipped: $*"
-    exit 77
-}
-command -v weston >/dev/null || skip "weston is missing"
-ls "$plugins"/libqwayland-*.so >/dev/null 2>&1 || skip "Qt's wayland platform plugin is missing in $plugins"
 for tool in xdotool import convert compare; do
-    command -v "$tool" >/dev/null || skip "$tool is missing"
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
 done
+# shellcheck source=weston_session.sh
+. "$(dirname "$0")/weston_session.sh"
+printf '[Options]\nShowSplash=0\n' >"$settings"
 
-work=$(mktemp -d)
-weston_pid=""
-pid=""
-cleanup() {
-    [ -z "$pid" ] || kill -9 "$pid" 2>/dev/null
-    [ -z "$weston_pid" ] || kill "$weston_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config
-mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/Pellworth/Drelk"
-chmod 700 "$XDG_RUNTIME_DIR"
-printf '[Options]\nShowSplash=0\n' >"$XDG_CONFIG_HOME/Pellworth/Drelk/drelk.ini"
-export WAYLAND_DISPLAY=drelk-keys-$$
-printf '[core]\nidle-time=0\n[shell]\npanel-position=none\nbackground-color=0xff102030\n' \
-    >"$work/weston.ini"
-
-weston --backend=x11-backend.so --use-pixman --width=800 --height=600 \
-    --socket="$WAYLAND_DISPLAY" --config="$work/weston.ini" --log="$work/weston.log" \
-    >/dev/null 2>&1 &
-weston_pid=$!
-for ((i = 0; i < 50; i++)); do
-    [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && break
-    sleep 0.1
-done
-[ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] || {
+start_weston x11-backend.so --use-pixman --width=800 --height=600 || {
     echo "FAIL: weston did not start: $(tail -5 "$work/weston.log")"
     exit 1
 }
@@ -62,8 +28,7 @@ area=""
 for ((i = 0; i < 50; i++)); do
     sleep 0.2
     import -window root "$work/screen.png" 2>/dev/null || continue
-    area=$(convert "$work/screen.png" -alpha off -fill black +opaque '#EEE7D5' -fill white \
-        -opaque '#EEE7D5' -trim -format '%wx%h%O' info: 2>/dev/null)
+    area=$(game_area "$work/screen.png" '#EEE7D5')
     [ "${area%%+*}" = 492x433 ] && break
 done
 [ "${area%%+*}" = 492x433 ] || {
