@@ -12,7 +12,7 @@ program=$1
 sim=$2
 record=$3
 plugins=$4
-for tool in weston-screenshooter convert compare identify; do
+for tool in weston-screenshooter convert compare; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
 done
 # shellcheck source=weston_session.sh
