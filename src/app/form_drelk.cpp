@@ -998,7 +998,7 @@ void TFormDrelk::SetZoom(int zoom) {
     resize(wanted);
     // A window grown on the screen keeps its whole frame on it (the window manager may take the
     // new size later than this); before it is shown, the start places it.
-    if (isVisible() && screen() != nullptr) {
+    if (isVisible() && screen() != nullptr && WindowPlacesKnown()) {
         const QSize frame = frameGeometry().size() - geometry().size();
         const QRect there(pos(), wanted + frame);
         const QPoint place = PlaceInside(there, screen()->availableGeometry());
@@ -1046,7 +1046,8 @@ void TFormDrelk::resizeEvent(QResizeEvent* event) {
 
 void TFormDrelk::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
-    if (isVisible() && windowState() == Qt::WindowNoState) {
+    // Under Wayland pos() is no place on the screen: the place saved before is kept.
+    if (isVisible() && windowState() == Qt::WindowNoState && WindowPlacesKnown()) {
         NormalFramePlace = pos();
     }
 }

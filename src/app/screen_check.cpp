@@ -64,6 +64,9 @@ void KeepOnScreen(QWidget* w) {
     if (fitted != w->size()) {
         w->resize(fitted);
     }
+    if (!WindowPlacesKnown()) {
+        return;
+    }
     const QRect frame(w->frameGeometry().topLeft(), fitted + extra);
     const QPoint place = PlaceInside(frame, area);
     if (place != frame.topLeft()) {
@@ -113,6 +116,25 @@ void DisplayOpened() {
 QString DisplayFailureMessage() {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     const QByteArray display = qgetenv("DISPLAY");
+    if (platform.startsWith("wayland")) {
+        for (const THeldMessage& m : HeldMessages()) {
+            if (m.Text.contains(QLatin1String("Could not find the Qt platform plugin"))) {
+                return QStringLiteral("drelk: cannot start: the display platform \"%1\" is not "
+                                      "installed")
+                    .arg(QString::fromLocal8Bit(platform));
+            }
+        }
+        // The compositor's socket is looked for in the runtime folder, by default as wayland-0.
+        const QByteArray socket = qgetenv("WAYLAND_DISPLAY");
+        QString where = socket.isEmpty() ? QStringLiteral("WAYLAND_DISPLAY is not set")
+                                         : QStringLiteral("WAYLAND_DISPLAY");
+        if (qgetenv("XDG_RUNTIME_DIR").isEmpty()) {
+            where += QStringLiteral("; XDG_RUNTIME_DIR is not set");
+        }
+        return QStringLiteral("drelk: cannot start: no Wayland compositor answers at \"%1\" (%2)")
+            .arg(QString::fromLocal8Bit(socket.isEmpty() ? QByteArray("wayland-0") : socket),
+                 where);
+    }
     if (!platform.isEmpty() && !platform.startsWith("xcb")) {
         return QStringLiteral("drelk: cannot start: the display platform \"%1\" cannot be used")
             .arg(QString::fromLocal8Bit(platform));
@@ -190,4 +212,12 @@ QPoint StartPlace(const std::optional<QPoint>& saved, const QSize& frame,
 
 void KeepWindowsOnScreen() {
     qApp->installEventFilter(new TOnScreenKeeper(qApp));
+}
+
+bool RunsOnWayland() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+bool WindowPlacesKnown() {
+    return !RunsOnWayland();
 }

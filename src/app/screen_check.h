@@ -15,7 +15,8 @@
 // own notes of that moment are held back and passed on once the display is open.
 void WatchDisplayOpening();
 void DisplayOpened();
-// The one line for a display that cannot be opened, from QT_QPA_PLATFORM and DISPLAY.
+// The one line for a display that cannot be opened, from QT_QPA_PLATFORM and DISPLAY, or
+// WAYLAND_DISPLAY on the wayland platform.
 QString DisplayFailureMessage();
 
 // Screens of fewer bits per pixel than this cannot be painted on: the toolkit has no image
@@ -37,5 +38,12 @@ QSize FitInside(const QSize& size, const QSize& minimum, const QSize& maximum, c
 // the screens there are now (a monitor since removed).
 QPoint StartPlace(const std::optional<QPoint>& saved, const QSize& frame,
                   const std::vector<QRect>& areas, const QRect& primary);
-// From now on every top-level window that is shown is kept on its screen as PlaceInside says.
+// From now on every top-level window that is shown is kept on its screen as PlaceInside says
+// (where windows can be placed at all: see WindowPlacesKnown).
 void KeepWindowsOnScreen();
+// False where the compositor places every window and tells no program where it stands
+// (Wayland): a window can then neither be moved by the program nor learn its place, so no place
+// is restored, kept on the screen or saved.
+bool WindowPlacesKnown();
+// True when the program draws through a Wayland compositor.
+bool RunsOnWayland();

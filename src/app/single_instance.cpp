@@ -7,17 +7,22 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// How long the running copy waits for a later copy's whole message.
+constexpr int kMessageWaitMs = 2000;
 
 QString UserSuffix() {
     return QStringLiteral("-%1").arg(::getuid());
@@ -170,13 +175,59 @@ bool TSingleInstance::Listen() {
     }
     connect(server, &QLocalServer::newConnection, this, [this, server] {
         while (QLocalSocket* socket = server->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            socket->disconnectFromServer();
-            emit InstanceMessage();
+            Receive(socket);
         }
     });
     Server = server;
     return true;
+}
+
+void TSingleInstance::Receive(QLocalSocket* socket) {
+    // A later copy writes its token, if it has one, and hangs up; the message is whole when it
+    // has hung up. One that neither writes nor hangs up still counts, once its time is over.
+    auto message = std::make_shared<QByteArray>();
+    auto done = std::make_shared<bool>(false);
+    const auto take = [socket, message] {
+        message->append(socket->read(kLongestToken + 2 - message->size()));
+    };
+    const auto finish = [this, socket, message, done, take] {
+        if (*done) {
+            return;
+        }
+        *done = true;
+        take();
+        socket->abort();
+        socket->deleteLater();
+        emit InstanceMessage(TokenFromMessage(*message));
+    };
+    // Past the longest token and its line end nothing more is read: the message is no token.
+    connect(socket, &QLocalSocket::readyRead, socket, [message, take, finish] {
+        take();
+        if (message->size() > kLongestToken + 1) {
+            finish();
+        }
+    });
+    connect(socket, &QLocalSocket::disconnected, socket, finish);
+    QTimer::singleShot(kMessageWaitMs, socket, finish);
+    if (socket->state() == QLocalSocket::UnconnectedState) {
+        finish();
+    }
+}
+
+QString TSingleInstance::TokenFromMessage(const QByteArray& message) {
+    QByteArray token = message;
+    if (token.endsWith('\n')) {
+        token.chop(1);
+    }
+    if (token.isEmpty() || token.size() > kLongestToken) {
+        return {};
+    }
+    for (const char c : token) {
+        if (c < '!' || c > '~') {
+            return {};
+        }
+    }
+    return QString::fromLatin1(token);
 }
 
 bool TSingleInstance::SendInstanceMessage(int timeoutMs) const {
@@ -184,6 +235,11 @@ bool TSingleInstance::SendInstanceMessage(int timeoutMs) const {
     socket.connectToServer(ServerName());
     if (!socket.waitForConnected(timeoutMs)) {
         return false;
+    }
+    const QString token = TokenFromMessage(ActivationToken.toUtf8());
+    if (!token.isEmpty()) {
+        socket.write(token.toLatin1() + '\n');
+        socket.waitForBytesWritten(timeoutMs);
     }
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState) {

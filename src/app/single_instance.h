@@ -5,6 +5,7 @@
 #include <QString>
 
 class QLocalServer;
+class QLocalSocket;
 
 inline constexpr char kInstanceLockName[] = "DRK32";
 inline constexpr char kInstanceMessageName[] = "Check for Drelk Instance";
@@ -45,8 +46,12 @@ public:
     // Starts listening for the message of later copies, removing whatever a dead copy left at
     // the socket's name; false when the socket cannot be made.
     bool Listen();
-    // Tells the running copy, if any, that another copy has started; true when it was reached.
+    // Tells the running copy, if any, that another copy has started, handing it the activation
+    // token (see SetActivationToken); true when it was reached.
     bool SendInstanceMessage(int timeoutMs = 1000) const;
+    // The token that a Wayland launcher gave this copy to bring a window forward with: a later
+    // copy passes it on, since only the running copy has a window to bring forward.
+    void SetActivationToken(const QString& token) { ActivationToken = token; }
 
     // Why the lock, the socket or the folder cannot be used; empty when they can.
     QString Problem() const { return ProblemText; }
@@ -54,14 +59,23 @@ public:
     QString LockFileName() const;
     QString ServerName() const;
 
+    // The longest activation token taken from a later copy; a longer message is cut off.
+    static constexpr int kLongestToken = 1024;
+    // The token a message carries, or empty when it carries none that can be used (empty, too
+    // long, or with characters no token holds).
+    static QString TokenFromMessage(const QByteArray& message);
+
 signals:
-    // A later copy has started.
-    void InstanceMessage();
+    // A later copy has started; activationToken is the token it passed on, or empty.
+    void InstanceMessage(const QString& activationToken);
 
 private:
     void AddProblem(const QString& text);
 
+    void Receive(QLocalSocket* socket);
+
     QString Folder;
+    QString ActivationToken;
     int LockFd = -1;
     bool LockError = false;
     QString ProblemText;

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -28,6 +29,11 @@
 #include <vector>
 
 namespace {
+
+// Off unless asked for (QT_LOGGING_RULES="drelk.instance.debug=true"): what the running copy
+// does when a later copy wakes it, which no window shows where the compositor cannot bring a
+// window forward.
+Q_LOGGING_CATEGORY(lcInstance, "drelk.instance", QtWarningMsg)
 
 const char* const kRequiredFiles[] = {"drelk.px8"};
 
@@ -68,6 +74,28 @@ void SetProgramIcon() {
         icon.addFile(QStringLiteral(":/pictures/drelk_icon_%1.png").arg(size), QSize(size, size));
     }
     QApplication::setWindowIcon(icon);
+}
+
+// A Wayland client cannot bring its own window forward; it can ask the compositor to, with a
+// token that the launcher of the later copy made. Qt's Wayland support takes the token from the
+// environment when the window asks to be activated, and drops it there once used; one that
+// finds no use (a compositor without activation) is dropped here, so that no program the game
+// opens inherits it.
+void BringForward(TFormDrelk& form, const QString& activationToken) {
+    const bool handOver = !activationToken.isEmpty() && RunsOnWayland();
+    if (activationToken.isEmpty()) {
+        qCDebug(lcInstance, "a later copy started; coming forward without an activation token");
+    } else {
+        qCDebug(lcInstance, "a later copy started; coming forward with its activation token %s%s",
+                qUtf8Printable(activationToken), handOver ? "" : " (unused outside Wayland)");
+    }
+    if (handOver) {
+        qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
+    }
+    form.InstanceMessageReceived();
+    if (handOver) {
+        qunsetenv("XDG_ACTIVATION_TOKEN");
+    }
 }
 
 } // namespace
@@ -131,7 +159,9 @@ void ShowMainWindow(TFormDrelk& form) {
         return;
     }
     // The window opens where the player left it, on a screen that is there now; else centred.
-    if (const QScreen* primary = QGuiApplication::primaryScreen()) {
+    // Under Wayland the compositor chooses the place.
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary != nullptr && WindowPlacesKnown()) {
         std::vector<QRect> areas;
         for (const QScreen* screen : QGuiApplication::screens()) {
             areas.push_back(screen->availableGeometry());
@@ -180,6 +210,7 @@ int RunDrelk() {
     const bool unseen =
         platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
     TSingleInstance instance;
+    instance.SetActivationToken(qEnvironmentVariable("XDG_ACTIVATION_TOKEN"));
     if (!unseen) {
         const TSingleInstance::TOutcome outcome = instance.Start();
         if (outcome == TSingleInstance::TOutcome::AnotherCopyRuns) {
@@ -213,7 +244,7 @@ int RunDrelk() {
     int result = 0;
     if (!StartupFailed) {
         QObject::connect(&instance, &TSingleInstance::InstanceMessage, form.get(),
-                         &TFormDrelk::InstanceMessageReceived);
+                         [f = form.get()](const QString& token) { BringForward(*f, token); });
         CloseOnTerminationSignals(*form);
     }
     ShowMainWindow(*form);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# End-to-end checks of the displays the game cannot use: no DISPLAY, a display nobody serves, and
-# an X screen too shallow to paint on each end with one clear line on stderr and status 1,
-# without an abort; on a screen smaller than the window its title bar stays on the screen. Usage: drelk_display_e2e.sh PROGRAM (starts its own Xvfb where needed).
+# End-to-end checks of the displays the game cannot use: no DISPLAY, a display nobody serves, no
+# Wayland compositor, and an X screen too shallow to paint on each end with one clear line on
+# stderr and status 1, without an abort; on a screen smaller than the window its title bar stays
+# on the screen. Usage: drelk_display_e2e.sh PROGRAM (starts its own Xvfb where needed).
 set -uo pipefail
 
 # Run inside a 400x300 X server: the game window and its About box must keep their top-left
@@ -63,6 +64,14 @@ done
 
 expect_refusal "DISPLAY unset" "DISPLAY is not set" env -u DISPLAY "$program"
 expect_refusal "a display nobody serves" "\":$free\" cannot be opened" env DISPLAY=":$free" "$program"
+# Asked to use Wayland where no compositor listens (the socket is named), or through a Wayland
+# platform plugin that is not there.
+if ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1; then
+    expect_refusal "no Wayland compositor" "no Wayland compositor answers at \"drelk-nobody\"" \
+        env -u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=drelk-nobody "$program"
+fi
+expect_refusal "a Wayland platform not installed" "platform \"wayland-none\" is not installed" \
+    env -u DISPLAY QT_QPA_PLATFORM=wayland-none WAYLAND_DISPLAY=drelk-nobody "$program"
 # xvfb-run passes the program's status on; the program's own output is all there is.
 expect_refusal "an 8-bit screen" "8 bits per pixel" \
     xvfb-run -a -s "-screen 0 800x600x8" "$program"

@@ -7,6 +7,7 @@
 #include "platform/display_services.h"
 
 #include <QFile>
+#include <QLocalSocket>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -323,6 +324,76 @@ private slots:
         }
         TSingleInstance next(dir.path());
         QVERIFY(next.TryAcquire());
+    }
+
+    void laterCopyHandsOverItsActivationToken_data() {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QString>("received");
+        const QString longest(TSingleInstance::kLongestToken, QLatin1Char('k'));
+        QTest::newRow("none") << QString() << QString();
+        QTest::newRow("a launcher's token")
+            << QStringLiteral("kwin-4f9c2a_TIME12345") << QStringLiteral("kwin-4f9c2a_TIME12345");
+        QTest::newRow("the longest") << longest << longest;
+        QTest::newRow("one too long") << longest + QLatin1Char('k') << QString();
+        QTest::newRow("with a space") << QStringLiteral("two words") << QString();
+        QTest::newRow("not ASCII") << QStringLiteral("jeton-\u00e9t\u00e9") << QString();
+    }
+
+    // The running copy is woken in every case; a token that no launcher makes is not passed on.
+    void laterCopyHandsOverItsActivationToken() {
+        QFETCH(QString, token);
+        QFETCH(QString, received);
+        QTemporaryDir dir;
+        TSingleInstance first(dir.path());
+        QCOMPARE(first.Start(0), TSingleInstance::TOutcome::First);
+        QSignalSpy woken(&first, &TSingleInstance::InstanceMessage);
+        TSingleInstance second(dir.path());
+        second.SetActivationToken(token);
+        QCOMPARE(second.Start(0), TSingleInstance::TOutcome::AnotherCopyRuns);
+        QVERIFY(woken.wait(5000) || woken.count() > 0);
+        QCOMPARE(woken.count(), 1);
+        QCOMPARE(woken.first().first().toString(), received);
+    }
+
+    void whateverALaterCopyWritesWakesTheRunningOne_data() {
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<bool>("hangUp");
+        QTest::addColumn<QString>("received");
+        QTest::newRow("token without line end") << QByteArray("abc-123") << true << "abc-123";
+        QTest::newRow("two lines") << QByteArray("abc\ndef\n") << true << QString();
+        QTest::newRow("a zero byte") << QByteArray("abc\0def\n", 8) << true << QString();
+        QTest::newRow("a flood") << QByteArray(100000, 'a') << true << QString();
+        QTest::newRow("a flood that never hangs up")
+            << QByteArray(100000, 'a') << false << QString();
+        QTest::newRow("silence that never hangs up") << QByteArray() << false << QString();
+    }
+
+    // Outside input at the socket: the running copy is woken once, after its wait at the
+    // latest, takes no token from a message that is none, and keeps listening.
+    void whateverALaterCopyWritesWakesTheRunningOne() {
+        QFETCH(QByteArray, message);
+        QFETCH(bool, hangUp);
+        QFETCH(QString, received);
+        QTemporaryDir dir;
+        TSingleInstance first(dir.path());
+        QCOMPARE(first.Start(0), TSingleInstance::TOutcome::First);
+        QSignalSpy woken(&first, &TSingleInstance::InstanceMessage);
+        QLocalSocket peer;
+        peer.connectToServer(first.ServerName());
+        QVERIFY(peer.waitForConnected(2000));
+        peer.write(message);
+        if (hangUp) {
+            peer.disconnectFromServer();
+        }
+        QVERIFY(woken.wait(5000) || woken.count() > 0);
+        QTest::qWait(100);
+        QCOMPARE(woken.count(), 1);
+        QCOMPARE(woken.first().first().toString(), received);
+        TSingleInstance next(dir.path());
+        next.SetActivationToken(QStringLiteral("after"));
+        QVERIFY(next.SendInstanceMessage());
+        QVERIFY(woken.wait(5000) || woken.count() > 1);
+        QCOMPARE(woken.last().first().toString(), QStringLiteral("after"));
     }
 };
 
