@@ -240,12 +240,19 @@ std::vector<TRequired> RequiredImages() {
     for (const TGlyphMetrics& g : Font07Metrics.Glyphs) {
         fontWidth = std::max(fontWidth, g.X + g.Width + 1);
     }
-    return {{"pieces", 595, 70, true},         {"valves", 44, 160, true},
-            {"caret", 20, 100, true},          {"title", 201, 74, false},
-            {"snd_btn", 35, 105, false},       {"name_btn", 91, 282, false},
-            {"game_btn", 91, 282, false},      {"help_btn", 60, 105, false},
-            {"abt_btn", 60, 105, false},       {"res_btn", 60, 105, false},
-            {"07ma16ws", fontWidth, 150, true}};
+    return {{"pieces", 595, 70, true},
+            {"valves", 44, 160, true},
+            {"caret", 20, 100, true},
+            {"title", 201, 74, false},
+            {"snd_btn", 35, 105, false},
+            {"name_btn", 91, 282, false},
+            {"game_btn", 91, 282, false},
+            {"help_btn", 60, 105, false},
+            {"abt_btn", 60, 105, false},
+            {"res_btn", 60, 105, false},
+            {"07ma16ws", fontWidth, 150, true},
+            {"offerdig", 21, 9, true},
+            {"trace", 23, 7, true}};
 }
 
 TEST_F(Art, EveryRequiredImageHasItsSizeAndTransparency) {
