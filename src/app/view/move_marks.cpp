@@ -49,7 +49,7 @@ TMoveTrace TraceOfScript(const TGameState& state) {
 TPoint OfferDigitOrigin(TPoint square) {
     // The top-left corner of the piece's cell, inside the keyboard selection's frame and clear of
     // the caret's largest ring.
-    return AddPoints(PieceOrigin(square), {3, 2});
+    return AddPoints(PieceOrigin(square), {2, 1});
 }
 
 TPoint TraceDotOrigin(TPoint square) {
