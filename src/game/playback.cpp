@@ -154,26 +154,23 @@ bool PlayEventOf(TGameState& state, TimerScriptEvent& e, uint32_t now) {
 
 } // namespace
 
-int MoveMillisecondsAt(TPace pace) {
+int AtPace(TPace pace, int normal, int instant) {
     switch (pace) {
     case TPace::Fast:
-        return MoveMilliseconds / 2;
+        return normal / 2;
     case TPace::Instant:
-        return 0;
+        return instant;
     default:
-        return MoveMilliseconds;
+        return normal;
     }
 }
 
+int MoveMillisecondsAt(TPace pace) {
+    return AtPace(pace, MoveMilliseconds, 0);
+}
+
 int PauseMillisecondsAt(TPace pace) {
-    switch (pace) {
-    case TPace::Fast:
-        return PauseMilliseconds / 2;
-    case TPace::Instant:
-        return 0;
-    default:
-        return PauseMilliseconds;
-    }
+    return AtPace(pace, PauseMilliseconds, 0);
 }
 
 void AppendMove(TGameState& state, int player, TPoint from, TPoint to) {

@@ -213,14 +213,8 @@ bool ChangeLevels(TGameState& state, uint8_t level1, uint8_t level2) {
 }
 
 int ThinkDelayTicksAt(TPace pace) {
-    switch (pace) {
-    case TPace::Fast:
-        return ThinkDelayTicks / 2;
-    case TPace::Instant:
-        return 2;
-    default:
-        return ThinkDelayTicks;
-    }
+    // Instant still leaves the computer's move a moment, so that its offer can be seen.
+    return AtPace(pace, ThinkDelayTicks, 2);
 }
 
 void SetPace(TGameState& state, TPace pace) {
