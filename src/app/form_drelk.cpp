@@ -12,6 +12,7 @@
 #include "app/screen_check.h"
 #include "app/settings_values.h"
 #include "app/view/board_view.h"
+#include "app/view/move_marks.h"
 #include "foundation/paths.h"
 #include "game/board.h"
 #include "game/moves.h"
@@ -348,6 +349,7 @@ void TFormDrelk::MakeControls() {
     tmrTick->setInterval(TickMilliseconds);
     connect(tmrTick, &QTimer::timeout, this, &TFormDrelk::tmrTickTimerEvent);
     MakeZoomActions();
+    MakeGuidance();
 }
 
 class TFormDrelk::TGameLink : public TGameOwner {
@@ -358,7 +360,15 @@ public:
         Form.BoardView->ShowStatus(kind, static_cast<uint8_t>(player),
                                    static_cast<uint16_t>(value));
     }
-    void ScoresChanged(int player) override { Form.BoardView->ScoresChanged(player); }
+    void ScoresChanged(int player) override {
+        Form.BoardView->ScoresChanged(player);
+        Form.ScoreGained(player);
+    }
+    // The last move's trace goes when the next move starts and appears when its playback ends.
+    void MoveCommitted(const TGameState&, int, int) override { Form.BoardView->ClearTrace(); }
+    void PlaybackEnded(const TGameState& state) override {
+        Form.BoardView->SetTrace(TraceOfScript(state));
+    }
     void PlaySoundEffect(const std::string& name) override { Form.PlaySoundEffect(name); }
     void RefreshBoard() override { Form.BoardView->RefreshBoard(); }
     uint32_t TickCount() override { return GetTickCount(); }
@@ -543,6 +553,7 @@ void TFormDrelk::LoadSettings() {
     if (left && top) {
         SavedFramePlace = QPoint(*left, *top);
     }
+    LoadGuidanceSettings(file);
     SettingsLoaded = true;
 }
 
@@ -570,6 +581,7 @@ void TFormDrelk::SaveSettings() {
         IniWriteString(kSection, kLeftKey, file, std::to_string(NormalFramePlace->x()));
         IniWriteString(kSection, kTopKey, file, std::to_string(NormalFramePlace->y()));
     }
+    SaveGuidanceSettings(file);
 }
 
 void TFormDrelk::SetSound(bool value) {
@@ -742,6 +754,7 @@ void TFormDrelk::cmdNewGameClick() {
     if (InSearch) {
         return;
     }
+    BoardView->ClearTrace();
     NewGame(*Game);
 }
 
@@ -913,6 +926,7 @@ void TFormDrelk::tmrTickTimerEvent() {
         return;
     }
     Guarded([&] { tmrTickTimer(*Game); });
+    AdvanceGuidance();
     UpdateKeySelection();
     UpdateAccessibleTexts();
 }
@@ -964,6 +978,7 @@ QMenu* TFormDrelk::ViewMenu() {
         action->setActionGroup(sizes);
         connect(action, &QAction::triggered, this, [this, zoom] { SetZoom(zoom); });
     }
+    AddGuidanceMenuItems(ZoomMenu);
     connect(ZoomMenu, &QMenu::aboutToShow, this, [this] {
         const int largest = LargestZoomOnScreen();
         for (int zoom = kSmallestZoom; zoom <= kLargestZoom; ++zoom) {
@@ -1165,6 +1180,13 @@ bool TFormDrelk::HandleShortcut(QKeyEvent* event) {
             }
             KeyboardPlay = true;
             UpdateKeySelection();
+        }
+        return true;
+    }
+    if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter) && InvitesNewGame()) {
+        // At a game's end Enter answers the highlighted New Game button.
+        if (fresh) {
+            cmdNewGame->Press();
         }
         return true;
     }

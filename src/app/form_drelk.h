@@ -168,6 +168,21 @@ public:
     bool StepKeySelection(bool next);
     void BoardFocusedByKey(bool fromStart);
 
+    // What the window adds to explain the game: the last move's trace, the pace of the
+    // playback, the points a game's end gave, the invitation to the next game, the levels' hint.
+    void SetShowLastMove(bool on);
+    bool ShowLastMove() const { return LastMoveShown; }
+    void SetPace(TPace pace);
+    TPace Pace() const;
+    // The game is over and its last move has been played: New Game is highlighted and Enter
+    // starts the next game.
+    bool InvitesNewGame() const;
+    // Whether the New Game button shows its highlighted look now.
+    bool NewGameHighlighted() const { return PulseLit; }
+    // The hint over a player's line of the score panel: what the level after the name means.
+    static QString LevelHint(uint8_t level);
+    QString ScoreHint(int player) const;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -177,6 +192,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
@@ -207,6 +223,23 @@ private:
     // Runs a palette step; an error of it is shown once, after the handler has returned.
     template <typename F>
     void ReportPaletteError(F&& step);
+
+    // The guidance's share of the window's work (form_drelk_guidance.cpp).
+    void MakeGuidance();
+    void AddGuidanceMenuItems(QMenu* menu);
+    void LoadGuidanceSettings(const std::string& file);
+    void SaveGuidanceSettings(const std::string& file);
+    void ScoreGained(int player);
+    void AdvanceGuidance();
+    void DecorateNewGame();
+
+    bool LastMoveShown = true;
+    // The scores as the panel last showed them, to tell what a game's end added.
+    uint16_t ShownScores[2] = {0, 0};
+    // Ticks left before the points beside a score go.
+    int GainTicks = 0;
+    int PulseTicks = 0;
+    bool PulseLit = false;
 
     std::unique_ptr<TGameState> Game;
     std::unique_ptr<TGameLink> GameLink;

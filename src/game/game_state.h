@@ -36,6 +36,14 @@ struct TimerScriptEvent {
 struct TGameState;
 struct TRaceSolution;
 
+// How fast a committed move is played back: Normal keeps the script's own timing, Fast takes
+// half of it, Instant shows the piece where it comes to rest at once.
+enum class TPace : uint8_t {
+    Normal = 0,
+    Fast = 1,
+    Instant = 2,
+};
+
 // What the status strip says: whose move it is, the end of a game, or the last text again.
 enum class TStatusKind : uint8_t {
     ToMove = 0,
@@ -105,6 +113,7 @@ struct TGameState {
     OneBased<bool, 2> PieceDirty;
     uint8_t CaretFrame = 0;
     uint8_t CaretTick = 0;
+    TPace Pace = TPace::Normal;
     // The positions in which the computer has chosen a move this game (see ComputerMove).
     std::array<uint16_t, 256> ComputerPositions{};
     uint16_t ComputerPositionCount = 0;

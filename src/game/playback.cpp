@@ -92,14 +92,15 @@ bool PlayMove(TGameState& state, TimerScriptEvent& e, uint32_t now) {
     TPoint b = PieceOrigin(e.ToSquare);
     state.Frozen[p] = false;
     state.AnimPlayer = static_cast<uint8_t>(p);
+    const int32_t length = MoveMillisecondsAt(state.Pace);
     int32_t elapsed = Elapsed(state, now);
-    bool done = elapsed >= MoveMilliseconds;
+    bool done = length == 0 || elapsed >= length;
     if (!done) {
-        state.AnimPixel = {a.X + (b.X - a.X) * elapsed / MoveMilliseconds,
-                           a.Y + (b.Y - a.Y) * elapsed / MoveMilliseconds};
+        state.AnimPixel = {a.X + (b.X - a.X) * elapsed / length,
+                           a.Y + (b.Y - a.Y) * elapsed / length};
     } else {
         state.AnimPixel = b;
-        AdvanceTimeBase(state, MoveMilliseconds);
+        AdvanceTimeBase(state, length);
     }
     MarkSquareDirty(state, e.FromSquare);
     MarkSquareDirty(state, e.ToSquare);
@@ -109,7 +110,12 @@ bool PlayMove(TGameState& state, TimerScriptEvent& e, uint32_t now) {
 
 bool PlayTurn(TGameState& state, TimerScriptEvent& e, uint32_t now, bool clockwise) {
     int p = e.Player;
-    e.Countdown -= 1;
+    // Fast counts the ticks down twice as quickly; Instant reaches every twelfth at once.
+    if (state.Pace == TPace::Instant) {
+        e.Countdown = 0;
+    } else {
+        e.Countdown -= state.Pace == TPace::Fast && e.Countdown > 1 ? 2 : 1;
+    }
     int lastTwelfth = clockwise ? 2 : 1;
     bool done = state.Facing[p] % 3 == lastTwelfth && e.Countdown == 0;
     if (e.Countdown == 0) {
@@ -129,8 +135,8 @@ bool PlayEventOf(TGameState& state, TimerScriptEvent& e, uint32_t now) {
     case skMove:
         return !player || PlayMove(state, e, now);
     case skPause:
-        if (Elapsed(state, now) >= PauseMilliseconds) {
-            AdvanceTimeBase(state, PauseMilliseconds);
+        if (Elapsed(state, now) >= PauseMillisecondsAt(state.Pace)) {
+            AdvanceTimeBase(state, PauseMillisecondsAt(state.Pace));
             return true;
         }
         return false;
@@ -147,6 +153,25 @@ bool PlayEventOf(TGameState& state, TimerScriptEvent& e, uint32_t now) {
 }
 
 } // namespace
+
+int AtPace(TPace pace, int normal, int instant) {
+    switch (pace) {
+    case TPace::Fast:
+        return normal / 2;
+    case TPace::Instant:
+        return instant;
+    default:
+        return normal;
+    }
+}
+
+int MoveMillisecondsAt(TPace pace) {
+    return AtPace(pace, MoveMilliseconds, 0);
+}
+
+int PauseMillisecondsAt(TPace pace) {
+    return AtPace(pace, PauseMilliseconds, 0);
+}
 
 void AppendMove(TGameState& state, int player, TPoint from, TPoint to) {
     if (TimerScriptEvent* e = NextEvent(state, skMove)) {

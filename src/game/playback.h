@@ -10,6 +10,12 @@ constexpr int MoveMilliseconds = 600;
 constexpr int PauseMilliseconds = 300;
 constexpr int TurnCountdown = 5;
 
+// A length of time at a pace: `normal` at Normal, half of it at Fast, `instant` at Instant.
+int AtPace(TPace pace, int normal, int instant);
+// How long a slide of one square and a pause last at a pace; nothing at Instant.
+int MoveMillisecondsAt(TPace pace);
+int PauseMillisecondsAt(TPace pace);
+
 void AppendMove(TGameState& state, int player, TPoint from, TPoint to);
 void AppendPause(TGameState& state);
 void AppendSound(TGameState& state, const std::string& name);

@@ -35,6 +35,10 @@ void EndPlayback(TGameState& state) {
     NextTurn(state);
 }
 
+// Every event of a full script finishes within three calls at Instant (a turn takes one call a
+// twelfth); the bound only guards the tick against a script that never ends.
+constexpr int InstantStepLimit = ScriptCapacity * 3;
+
 void ClearTargets(TGameState& state) {
     MakeNoSquare(state.Target[1]);
     MakeNoSquare(state.Target[2]);
@@ -140,15 +144,22 @@ void tmrTickTimer(TGameState& state) {
     TGameOwner& owner = OwnerOf(state);
     uint32_t now = owner.TickCount();
     if (owner.IsActive() && state.Playing) {
-        if (PlayEvent(state, now)) {
-            state.ScriptPos = static_cast<uint8_t>(state.ScriptPos + 1);
-            if (state.ScriptPos >= state.ScriptLen) {
-                EndPlayback(state);
+        // A tick plays one event; at Instant it plays the whole script, each event in turn.
+        const bool whole = state.Pace == TPace::Instant;
+        for (int step = 0; step < InstantStepLimit && state.Playing; ++step) {
+            if (PlayEvent(state, now)) {
+                state.ScriptPos = static_cast<uint8_t>(state.ScriptPos + 1);
+                if (state.ScriptPos >= state.ScriptLen) {
+                    EndPlayback(state);
+                }
+            }
+            if (!whole) {
+                break;
             }
         }
     } else if (state.Thinking) {
         state.ThinkTicks = static_cast<uint8_t>(state.ThinkTicks + 1);
-        if (state.ThinkTicks >= ThinkDelayTicks) {
+        if (state.ThinkTicks >= ThinkDelayTicksAt(state.Pace)) {
             NextTurn(state);
         }
     }
@@ -199,6 +210,15 @@ bool ChangeLevels(TGameState& state, uint8_t level1, uint8_t level2) {
     state.Level[1] = level1;
     state.Level[2] = level2;
     return wasPerson && state.Level[m] > 0;
+}
+
+int ThinkDelayTicksAt(TPace pace) {
+    // Instant still leaves the computer's move a moment, so that its offer can be seen.
+    return AtPace(pace, ThinkDelayTicks, 2);
+}
+
+void SetPace(TGameState& state, TPace pace) {
+    state.Pace = pace;
 }
 
 void RestartClock(TGameState& state) {

@@ -8,6 +8,8 @@
 
 // The computer's turn starts this many ticks after the playback before it has ended.
 constexpr int ThinkDelayTicks = 10;
+// The same delay at a pace: the full delay at Normal, shorter when the player wants it quicker.
+int ThinkDelayTicksAt(TPace pace);
 
 void NewGame(TGameState& state);
 void StartTurn(TGameState& state);
@@ -28,5 +30,7 @@ void SetNextStarter(TGameState& state, int player);
 // computer during its turn: the caller then lets it play (ComputerMove) once the new levels are
 // shown.
 bool ChangeLevels(TGameState& state, uint8_t level1, uint8_t level2);
+// Sets how fast the moves are played back from the next tick on.
+void SetPace(TGameState& state, TPace pace);
 // Makes a move in progress resume from now, after a dialog has held the clock.
 void RestartClock(TGameState& state);

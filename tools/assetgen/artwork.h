@@ -19,6 +19,13 @@ inline constexpr int ValvePhases = 4;
 inline constexpr int ValveValues = 4;
 inline constexpr int CaretCell = 20;
 inline constexpr int CaretFrames = 5;
+// The offer's digits 1..3 side by side, and the trace's dot and its left and right arrows.
+inline constexpr int DigitGlyphHeight = 7;
+inline constexpr int DigitCellWidth = 7;
+inline constexpr int DigitCellHeight = DigitGlyphHeight + 2;
+inline constexpr int TraceDotCell = 5;
+inline constexpr int TraceArrowWidth = 9;
+inline constexpr int TraceArrowHeight = 7;
 inline constexpr int TitleWidth = 201;
 inline constexpr int TitleHeight = 74;
 
@@ -27,6 +34,10 @@ std::vector<TArtwork> DrawBoardArt();
 // Draws one player's piece (1 or 2) centred on (cx, cy) facing heading twelfths of a turn
 // clockwise from up, scaled by size (1 = the board's 35-pixel cell).
 void DrawPiece(cairo_t* cr, int player, int heading, double cx, double cy, double size);
+
+// "offerdig" and "trace": small marks mapped to the palette the other images chose, without
+// taking part in its choice.
+std::vector<TArtwork> DrawMoveMarks();
 
 // "title".
 TArtwork DrawTitle(const TFonts& fonts);

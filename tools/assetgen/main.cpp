@@ -131,6 +131,10 @@ int Run(const TOptions& options) {
         for (const TFontPageArt& page : pages) {
             images.push_back(MapPageToPalette(page, palette));
         }
+        // Drawn in colours the palette already holds; counting them would move its free entries.
+        for (const TArtwork& a : DrawMoveMarks()) {
+            images.push_back(MapToPalette(a, palette));
+        }
         if (!options.Art.empty()) {
             WriteArt(options.Art, images, palette);
         }

@@ -2,8 +2,10 @@
 #include "app/view/board_view.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "game/board.h"
+#include "game/playback.h"
 #include "px8/px8_exception.h"
 
 namespace {
@@ -60,6 +62,14 @@ TBoardView::TBoardView(TPX8Library& library, TGameState& state) : Lib(library), 
     }
     if (Board == nullptr) {
         throw PX8Exception("TBoardView: cannot make the board surface");
+    }
+    // Marks added after the first sprite files: an older file plays on without them.
+    const Part marks[] = {{"offerdig", &DigitsNode, &Digits}, {"trace", &MarksNode, &Marks}};
+    for (const Part& part : marks) {
+        if (Lib.ImageExists(part.Name)) {
+            *part.Node = TImageHandle::Load(Lib, part.Name);
+            *part.Surface = part.Node->Data();
+        }
     }
 }
 
@@ -118,6 +128,7 @@ void TBoardView::DrawSquareParts(const TBoardSquare& s, int x, int y) {
     if (s.Colour == ColourHome1 || s.Colour == ColourHome2) {
         b.Blit(PieceOrigin({x, y}), *Pieces, CellRect(HomeMarker.X, HomeMarker.Y, Cell, Cell));
     }
+    DrawTraceParts(x, y);
 }
 
 void TBoardView::DrawSquare(int x, int y) {
@@ -179,6 +190,11 @@ void TBoardView::RedrawDirty() {
             if (!IsNoSquare(Game.Target[2]) && Game.Target[2] == square) {
                 BlitCaretAt(2);
             }
+            for (int k = 1; k <= 2; ++k) {
+                if (!IsNoSquare(Game.Target[k]) && Game.Target[k] == square) {
+                    BlitOfferDigit(k);
+                }
+            }
         }
     }
     for (int k = 1; k <= 2; ++k) {
@@ -197,4 +213,78 @@ void TBoardView::RefreshBoard() {
     HPALETTE previous = SelectPalette(Device, Lib.GetHPal(), false);
     Board->Present(Device, {0, 0});
     SelectPalette(Device, previous, false);
+}
+
+void TBoardView::DrawTraceParts(int x, int y) {
+    if (!TraceOn || Marks == nullptr || LastTrace.Empty()) {
+        return;
+    }
+    using namespace MoveMarkCells;
+    const TPoint square{x, y};
+    if (LastTrace.Passed(square)) {
+        Board->Blit(TraceDotOrigin(square), *Marks,
+                    CellRect(0, (ArrowHeight - DotSize) / 2, DotSize, DotSize));
+    }
+    // The arrow lies over the valve, which both squares beside the divider draw: each draws it.
+    for (bool right : {false, true}) {
+        if (const TValveCarry* c = LastTrace.CarryBeside(square, right)) {
+            const int32_t column = DotSize + (c->Direction < 0 ? 0 : ArrowWidth);
+            Board->Blit(CarryArrowOrigin(c->Lane, c->Row), *Marks,
+                        CellRect(column, 0, ArrowWidth, ArrowHeight));
+        }
+    }
+}
+
+void TBoardView::BlitOfferDigit(int k) {
+    const int distance = Game.TargetDistance + k - 1;
+    if (Digits == nullptr || distance < 1 || distance > 3) {
+        return;
+    }
+    using namespace MoveMarkCells;
+    Board->Blit(OfferDigitOrigin(Game.Target[k]), *Digits,
+                CellRect(DigitWidth * (distance - 1), 0, DigitWidth, DigitHeight));
+}
+
+void TBoardView::MarkTraceDirty() {
+    for (TPoint square : LastTrace.Squares) {
+        MarkSquareDirty(Game, square);
+        for (int k = 1; k <= 2; ++k) {
+            if (Game.Pos[k] == square) {
+                Game.PieceDirty[k] = true;
+            }
+        }
+    }
+}
+
+void TBoardView::SetTrace(TMoveTrace trace) {
+    MarkTraceDirty();
+    LastTrace = std::move(trace);
+    MarkTraceDirty();
+}
+
+void TBoardView::ClearTrace() {
+    SetTrace({});
+}
+
+void TBoardView::SetTraceShown(bool shown) {
+    if (TraceOn != shown) {
+        TraceOn = shown;
+        MarkTraceDirty();
+    }
+}
+
+void TBoardView::SetGain(int player, uint16_t points) {
+    GainFor = player == 1 || player == 2 ? player : 0;
+    GainAmount = GainFor != 0 ? points : 0;
+    if (Board != nullptr) {
+        DrawScorePanel(*Board);
+    }
+}
+
+std::u16string TBoardView::GainText(int player) const {
+    if (player != GainFor || GainFor == 0) {
+        return {};
+    }
+    const std::string text = " +" + std::to_string(GainAmount);
+    return std::u16string(text.begin(), text.end());
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/view/move_marks.h"
 #include "foundation/geometry.h"
 #include "game/game_state.h"
 #include "platform/display_services.h"
@@ -58,6 +59,22 @@ public:
     void RedrawDirty();
     void RefreshBoard();
 
+    // The last move's trace: set when its playback ends, cleared when the next move or game
+    // starts; drawn only while shown. The squares it touches are marked for redrawing.
+    void SetTrace(TMoveTrace trace);
+    void ClearTrace();
+    void SetTraceShown(bool shown);
+    bool TraceShown() const { return TraceOn; }
+    const TMoveTrace& Trace() const { return LastTrace; }
+
+    // The points a game's end has just given a player, shown after the name, beside the score,
+    // until taken away (player 0); the panel is redrawn.
+    void SetGain(int player, uint16_t points);
+    int GainPlayer() const { return GainFor; }
+    uint16_t GainPoints() const { return GainAmount; }
+    // "+137" after the name of the player who gained, else nothing.
+    std::u16string GainText(int player) const;
+
     // The status strip below the board and the names-and-scores panel beside the title. Each
     // call makes and frees its own image, font and text block. Their texts and the names are
     // plain: every character is drawn as itself, none is read as a layout code.
@@ -91,6 +108,9 @@ private:
     void DrawStrip(TPX8ImageData& surface, std::u16string_view name, std::u16string_view verb);
     void DrawSquareParts(const TBoardSquare& square, int x, int y);
     void BlitCaretAt(int k);
+    void DrawTraceParts(int x, int y);
+    void BlitOfferDigit(int k);
+    void MarkTraceDirty();
 
     TPX8Library& Lib;
     TGameState& Game;
@@ -106,4 +126,13 @@ private:
     TPX8ImageData* Valves = nullptr;
     TImageHandle TitleNode;
     TPX8ImageData* Title = nullptr;
+    // The offer's digits and the trace's marks; a library without them shows neither.
+    TImageHandle DigitsNode;
+    TPX8ImageData* Digits = nullptr;
+    TImageHandle MarksNode;
+    TPX8ImageData* Marks = nullptr;
+    TMoveTrace LastTrace;
+    bool TraceOn = true;
+    int GainFor = 0;
+    uint16_t GainAmount = 0;
 };

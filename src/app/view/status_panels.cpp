@@ -173,7 +173,9 @@ std::u16string TBoardView::PanelName(int player, TTextBlock& block, const TRect&
     } else if (Game.Level[player] > 0) {
         name += u"/" + Ascii(std::to_string(Game.Level[player]).c_str());
     }
-    while (block.MeasureText(bounds, LiteralText(name)) > OneLine) {
+    // The points just gained stay whole; the name gives way to them.
+    const std::u16string gain = GainText(player);
+    while (!name.empty() && block.MeasureText(bounds, LiteralText(name + gain)) > OneLine) {
         auto blank = name.find(u' ');
         if (blank != std::u16string::npos) {
             name.erase(blank);
@@ -181,7 +183,7 @@ std::u16string TBoardView::PanelName(int player, TTextBlock& block, const TRect&
             name.pop_back();
         }
     }
-    return name;
+    return name + gain;
 }
 
 void TBoardView::DrawScorePanel(TPX8ImageData& surface) {

@@ -231,6 +231,8 @@ struct TRequired {
     int Width;
     int Height;
     bool Transparent;
+    // Drawn art has shades; the small marks are the key, one light and one dark colour.
+    std::size_t Colours = 5;
 };
 
 // Names and sizes the board view, the buttons and the fonts load; the font's width follows from
@@ -240,12 +242,13 @@ std::vector<TRequired> RequiredImages() {
     for (const TGlyphMetrics& g : Font07Metrics.Glyphs) {
         fontWidth = std::max(fontWidth, g.X + g.Width + 1);
     }
-    return {{"pieces", 595, 70, true},         {"valves", 44, 160, true},
-            {"caret", 20, 100, true},          {"title", 201, 74, false},
-            {"snd_btn", 35, 105, false},       {"name_btn", 91, 282, false},
-            {"game_btn", 91, 282, false},      {"help_btn", 60, 105, false},
-            {"abt_btn", 60, 105, false},       {"res_btn", 60, 105, false},
-            {"07ma16ws", fontWidth, 150, true}};
+    return {{"pieces", 595, 70, true},          {"valves", 44, 160, true},
+            {"caret", 20, 100, true},           {"title", 201, 74, false},
+            {"snd_btn", 35, 105, false},        {"name_btn", 91, 282, false},
+            {"game_btn", 91, 282, false},       {"help_btn", 60, 105, false},
+            {"abt_btn", 60, 105, false},        {"res_btn", 60, 105, false},
+            {"07ma16ws", fontWidth, 150, true}, {"offerdig", 21, 9, true, 3},
+            {"trace", 23, 7, true, 3}};
 }
 
 TEST_F(Art, EveryRequiredImageHasItsSizeAndTransparency) {
@@ -258,7 +261,7 @@ TEST_F(Art, EveryRequiredImageHasItsSizeAndTransparency) {
         EXPECT_EQ(image->Transparent, r.Transparent);
         // A keyed image needs pixels of both kinds, an opaque one more than one colour.
         std::set<uint8_t> used(image->Pixels.begin(), image->Pixels.end());
-        EXPECT_GT(used.size(), 4u);
+        EXPECT_GE(used.size(), r.Colours);
         if (r.Transparent) {
             EXPECT_TRUE(used.count(image->Key));
         }
