@@ -1,6 +1,7 @@
 // TTextBlock: the three stages of laying out a line (break search, drawing, moving down).
 #include "px8/text_block.h"
 
+#include "px8/fallback_glyphs.h"
 #include "px8/px8_font.h"
 #include "px8/px8_image_data.h"
 
@@ -94,7 +95,8 @@ TToken ReadToken(std::u16string_view text, int64_t pos, const TFontList& fonts) 
     case u'\\':
         break;
     default:
-        return {TToken::Glyph, 1, c};
+        // The two halves of a surrogate pair are one character: a line never breaks between them.
+        return {TToken::Glyph, IsHighSurrogate(c) && IsLowSurrogate(At(text, pos + 1)) ? 2 : 1, c};
     }
     const char16_t code = At(text, pos + 1);
     switch (code) {
@@ -135,8 +137,10 @@ struct TLineEnd {
 
 // Stage 1: finds where the line starting the text breaks and how wide it is. The pen starts at
 // the text area's left edge; font is the style in effect and follows the style codes.
+// widthOf(font, position, token) is what a glyph or space token adds to the line.
+template <typename TWidthOf>
 TLineEnd FindBreak(std::u16string_view line, const TArea& a, TPX8Font*& font,
-                   const TFontList& fonts) {
+                   const TFontList& fonts, const TWidthOf& widthOf) {
     TLineEnd end;
     int64_t penX = a.Left;
     int64_t i = 0;
@@ -215,7 +219,7 @@ TLineEnd FindBreak(std::u16string_view line, const TArea& a, TPX8Font*& font,
             break;
         }
         if (measure) {
-            const int32_t w = font->CharWidth(t.Char);
+            const int32_t w = widthOf(font, i, t);
             if (noRoom || penX + w > a.Right) {
                 measuredTooWide = true;
                 break;
@@ -247,7 +251,7 @@ TLineEnd FindBreak(std::u16string_view line, const TArea& a, TPX8Font*& font,
             end.Width = keep.PenX - a.Left;
         } else if (measuredTooWide) {
             end.Break = i + t.Length;
-            end.Width = penX - a.Left + font->CharWidth(t.Char);
+            end.Width = penX - a.Left + widthOf(font, i, t);
         } else {
             end.Break = ReadToken(line, 0, fonts).Length;
             end.Width = 0;
@@ -328,6 +332,10 @@ bool TTextBlock::DrawLine(TPX8ImageData* surface, const TRect& clip, std::u16str
         if (pending.empty()) {
             return;
         }
+        if (Fallback != nullptr) {
+            FlushWithFallback(surface, clip, penX, penY, pending);
+            return;
+        }
         if (surface != nullptr) {
             if (penY >= std::numeric_limits<int32_t>::min() &&
                 penY <= std::numeric_limits<int32_t>::max()) {
@@ -384,6 +392,17 @@ bool TTextBlock::DrawLine(TPX8ImageData* surface, const TRect& clip, std::u16str
                 line.substr(static_cast<std::size_t>(k), static_cast<std::size_t>(t.Length)));
             break;
         case TToken::Glyph:
+            if (Fallback != nullptr && t.Length == 2 &&
+                line[static_cast<std::size_t>(k)] == u'\\' &&
+                (IsHighSurrogate(t.Char) || IsLowSurrogate(t.Char))) {
+                // An escaped half of a pair stands alone, whatever follows it.
+                pending.push_back(u'\uFFFD');
+            } else if (t.Length == 2 && IsHighSurrogate(t.Char)) {
+                pending.append(line.substr(static_cast<std::size_t>(k), 2));
+            } else {
+                pending.push_back(t.Char);
+            }
+            break;
         case TToken::Space:
             pending.push_back(t.Char);
             break;
@@ -400,6 +419,7 @@ bool TTextBlock::DrawLine(TPX8ImageData* surface, const TRect& clip, std::u16str
 int64_t TTextBlock::Layout(TPX8ImageData* surface, const TRect& rect, std::u16string_view rawText) {
     const std::u16string_view text = LayoutText(rawText);
     CurrentFont = Fonts->FirstFont();
+    Painters.clear();
     const TArea r{rect.Left, rect.Top, rect.Right, rect.Bottom};
     const TArea a{r.Left + MarginLeft, r.Top + MarginTop, r.Right - MarginRight,
                   r.Bottom - MarginBottom};
@@ -425,7 +445,17 @@ int64_t TTextBlock::Layout(TPX8ImageData* surface, const TRect& rect, std::u16st
     while (penY <= a.Bottom - CurrentFont->CellHeight && start < text.size()) {
         const std::u16string_view line = text.substr(start);
         TPX8Font* const lineFont = CurrentFont;
-        const TLineEnd end = FindBreak(line, a, CurrentFont, *Fonts);
+        const TLineEnd end = FindBreak(
+            line, a, CurrentFont, *Fonts, [&](TPX8Font* font, int64_t pos, const TToken& t) {
+                if (Fallback == nullptr || !TFallbackPainter::Needs(t.Char)) {
+                    return font->CharWidth(t.Char);
+                }
+                if (t.Length == 2 && line[static_cast<std::size_t>(pos)] == u'\\') {
+                    return PainterFor(font).Width(
+                        IsHighSurrogate(t.Char) || IsLowSurrogate(t.Char) ? U'\uFFFD' : t.Char);
+                }
+                return FallbackWidth(font, line, static_cast<std::size_t>(pos));
+            });
 
         // Stage 2: draw (or measure) the line.
         CurrentFont = lineFont;
@@ -458,4 +488,55 @@ int64_t TTextBlock::Layout(TPX8ImageData* surface, const TRect& rect, std::u16st
         height -= Leading;
     }
     return height;
+}
+
+TFallbackPainter& TTextBlock::PainterFor(TPX8Font* font) {
+    for (const std::unique_ptr<TFallbackPainter>& painter : Painters) {
+        if (&painter->Font == font) {
+            return *painter;
+        }
+    }
+    const int32_t paper = Background->Mode == 1 ? Background->FillColour : -1;
+    Painters.push_back(std::make_unique<TFallbackPainter>(*Fallback, *font, paper));
+    return *Painters.back();
+}
+
+int32_t TTextBlock::FallbackWidth(TPX8Font* font, std::u16string_view text, std::size_t pos) {
+    std::size_t units = 1;
+    return PainterFor(font).Width(TFallbackPainter::CodeAt(text, pos, units));
+}
+
+void TTextBlock::FlushWithFallback(TPX8ImageData* surface, const TRect& clip, int64_t& penX,
+                                   int64_t penY, std::u16string_view pending) {
+    const bool drawable = surface != nullptr && penY >= std::numeric_limits<int32_t>::min() &&
+                          penY <= std::numeric_limits<int32_t>::max();
+    std::size_t i = 0;
+    while (i < pending.size()) {
+        // A run the font draws itself, then one character it has no glyph for.
+        std::size_t end = i;
+        while (end < pending.size() && !TFallbackPainter::Needs(pending[end])) {
+            ++end;
+        }
+        const std::u16string_view run = pending.substr(i, end - i);
+        if (drawable) {
+            CurrentFont->DrawString(*surface, penX, static_cast<int32_t>(penY), run, clip);
+        } else {
+            for (char16_t unit : run) {
+                penX += surface != nullptr ? CurrentFont->CharAdvance(unit)
+                                           : CurrentFont->CharWidth(unit);
+            }
+        }
+        if (end == pending.size()) {
+            break;
+        }
+        std::size_t units = 1;
+        const char32_t code = TFallbackPainter::CodeAt(pending, end, units);
+        TFallbackPainter& painter = PainterFor(CurrentFont);
+        if (drawable) {
+            painter.Draw(*surface, penX, penY, code, clip);
+        } else {
+            penX += painter.Width(code);
+        }
+        i = end + units;
+    }
 }
