@@ -172,13 +172,13 @@ char32_t TFallbackPainter::CodeAt(std::u16string_view text, std::size_t i, std::
 }
 
 int32_t TFallbackPainter::Width(char32_t code) {
-    const TFallbackGlyph* glyph = Glyphs.Glyph(code, Line);
+    const TFallbackGlyph* glyph = Glyphs.Glyph({&code, 1}, Line);
     return glyph != nullptr ? std::max(glyph->Width, 0) : Font.CharWidth(u'?');
 }
 
 void TFallbackPainter::Draw(TPX8ImageData& surface, int64_t& penX, int64_t penY, char32_t code,
                             const TRect& clip) {
-    const TFallbackGlyph* glyph = Glyphs.Glyph(code, Line);
+    const TFallbackGlyph* glyph = Glyphs.Glyph({&code, 1}, Line);
     if (!ShadesRead) {
         ReadShades();
     }

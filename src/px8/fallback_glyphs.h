@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,14 +30,16 @@ struct TFallbackGlyph {
     std::vector<uint8_t> Coverage;
 };
 
-// Made by the program, which has the platform's fonts; the sprite library only asks. Pictures
-// are kept by the provider for its whole life, so a returned pointer stays valid.
+// Made by the program, which has the platform's fonts; the sprite library only asks. A returned
+// picture stays valid until the next call, which is as long as its user holds it.
 class TFallbackGlyphs {
 public:
     virtual ~TFallbackGlyphs() = default;
     // The picture of a code point for the given line, or null when none can be made. A code that
-    // is no character (a lone surrogate half, above U+10FFFF) is asked for as U+FFFD.
-    virtual const TFallbackGlyph* Glyph(char32_t code, const TFallbackLine& line) = 0;
+    // is no character (a lone surrogate half, above U+10FFFF) is asked for as U+FFFD. Several
+    // codes are a run drawn together (the letters of a right-to-left word, which join and read
+    // from the right).
+    virtual const TFallbackGlyph* Glyph(std::u32string_view codes, const TFallbackLine& line) = 0;
 };
 
 // Whether a UTF-16 unit is a half of a surrogate pair.
