@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -171,23 +172,30 @@ char32_t TFallbackPainter::CodeAt(std::u16string_view text, std::size_t i, std::
     return unit;
 }
 
-int32_t TFallbackPainter::Width(char32_t code) {
-    const TFallbackGlyph* glyph = Glyphs.Glyph({&code, 1}, Line);
-    return glyph != nullptr ? std::max(glyph->Width, 0) : Font.CharWidth(u'?');
+bool TFallbackPainter::RightToLeft(char16_t unit) {
+    return (unit >= 0x0590 && unit <= 0x08FF) || (unit >= 0xFB1D && unit <= 0xFDFF) ||
+           (unit >= 0xFE70 && unit <= 0xFEFE);
 }
 
-void TFallbackPainter::Draw(TPX8ImageData& surface, int64_t& penX, int64_t penY, char32_t code,
-                            const TRect& clip) {
-    const TFallbackGlyph* glyph = Glyphs.Glyph({&code, 1}, Line);
+int32_t TFallbackPainter::Width(std::u32string_view codes) {
+    const TFallbackGlyph* glyph = Glyphs.Glyph(codes, Line);
+    return glyph != nullptr ? std::max(glyph->Width, 0)
+                            : Font.CharWidth(u'?') * static_cast<int32_t>(codes.size());
+}
+
+void TFallbackPainter::Draw(TPX8ImageData& surface, int64_t& penX, int64_t penY,
+                            std::u32string_view codes, const TRect& clip) {
+    const TFallbackGlyph* glyph = Glyphs.Glyph(codes, Line);
     if (!ShadesRead) {
         ReadShades();
     }
     if (glyph == nullptr) {
         if (penY >= std::numeric_limits<int32_t>::min() &&
             penY <= std::numeric_limits<int32_t>::max()) {
-            Font.DrawString(surface, penX, static_cast<int32_t>(penY), u"?", clip);
+            const std::u16string marks(codes.size(), u'?');
+            Font.DrawString(surface, penX, static_cast<int32_t>(penY), marks, clip);
         } else {
-            penX += Font.CharAdvance(u'?');
+            penX += Font.CharAdvance(u'?') * static_cast<int64_t>(codes.size());
         }
         return;
     }

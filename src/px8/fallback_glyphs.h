@@ -65,11 +65,16 @@ public:
     // U+FFFD) and how many units it spans.
     static char32_t CodeAt(std::u16string_view text, std::size_t i, std::size_t& units);
 
-    // How far the pen moves past the character; the font's '?' when no picture can be made.
-    int32_t Width(char32_t code);
-    // Draws the character with its cell's top-left at (penX, penY), touching nothing outside
-    // clip, and moves the pen past it.
-    void Draw(TPX8ImageData& surface, int64_t& penX, int64_t penY, char32_t code,
+    // Whether a unit belongs to a script written from the right whose letters may join (Hebrew,
+    // Arabic and their neighbours): a word of them is pictured as one run.
+    static bool RightToLeft(char16_t unit);
+
+    // How far the pen moves past a character or a run; the font's '?' for each character when
+    // no picture can be made.
+    int32_t Width(std::u32string_view codes);
+    // Draws the character or run with its cell's top-left at (penX, penY), touching nothing
+    // outside clip, and moves the pen past it.
+    void Draw(TPX8ImageData& surface, int64_t& penX, int64_t penY, std::u32string_view codes,
               const TRect& clip);
 
     const TPX8Font& Font;
