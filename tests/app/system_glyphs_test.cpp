@@ -104,6 +104,7 @@ class TestSystemGlyphs : public QObject {
 private slots:
     void namesInAnyScriptShowInsideThePanelAndTheStrip_data();
     void namesInAnyScriptShowInsideThePanelAndTheStrip();
+    void namesTheFontHoldsLookAsWithoutTheFallback();
     void picturesStandOnTheFontsBaseline_data();
     void picturesStandOnTheFontsBaseline();
     void charactersThatSteerTheirNeighboursTakeNoRoom();
@@ -119,6 +120,10 @@ void TestSystemGlyphs::namesInAnyScriptShowInsideThePanelAndTheStrip_data() {
     QTest::newRow("only emoji") << QString::fromUtf8("😀😀");
     QTest::newRow("Hebrew") << QString::fromUtf8("דוד");
     QTest::newRow("Japanese and Korean") << QString::fromUtf8("さくら 민준");
+    QTest::newRow("lone surrogate") << (QString("Bob") + QChar(0xD83D) + QString("x"));
+    QTest::newRow("lone low half first") << (QChar(0xDE00) + QString("Bob"));
+    // Four bytes past U+10FFFF, read as the settings file's text is.
+    QTest::newRow("above U+10FFFF") << QString::fromUtf8("Bob \xF4\x90\x80\x80");
 }
 
 void TestSystemGlyphs::namesInAnyScriptShowInsideThePanelAndTheStrip() {
@@ -156,6 +161,23 @@ void TestSystemGlyphs::namesInAnyScriptShowInsideThePanelAndTheStrip() {
     plain.View->DrawScorePanel(plain.Board());
     plain.View->ShowStatus(TStatusKind::ToMove, 2, 0);
     QVERIFY(Pixels(plain.Board()) != after);
+}
+
+void TestSystemGlyphs::namesTheFontHoldsLookAsWithoutTheFallback() {
+    for (const char* utf8 :
+         {"Anna", "Zo\xC3\xAB \xC3\x85ngstr\xC3\xB6m", "Maximilian Alexander von X", "A`b\\c\\N"}) {
+        const std::u16string name = Utf16FromUtf8(utf8);
+        TBoardRig with;
+        TBoardRig without;
+        without.View->Fallback = nullptr;
+        for (TBoardRig* rig : {&with, &without}) {
+            rig->View->PlayerName[2] = name;
+            rig->View->DrawScorePanel(rig->Board());
+            rig->View->ShowStatus(TStatusKind::Win, 2, 0);
+        }
+        QVERIFY2(Pixels(with.Board()) == Pixels(without.Board()), utf8);
+        QCOMPARE(with.View->LastText, without.View->LastText);
+    }
 }
 
 void TestSystemGlyphs::picturesStandOnTheFontsBaseline_data() {
