@@ -5,6 +5,7 @@
 #include "app/dialog_fonts.h"
 #include "foundation/kiv_exception.h"
 #include "game/game_state.h"
+#include "px8/fallback_glyphs.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -138,6 +139,20 @@ QString PlayerNameKey(const QString& name) {
     return key;
 }
 
+QString PlayerNameNote(const QString& name) {
+    bool plain = false;
+    for (QChar c : name) {
+        const char16_t unit = c.unicode();
+        // Drawn as a mark on the board, as the text block shows every control character.
+        if (unit < 0x20 || (unit >= 0x7F && unit < 0xA0)) {
+            return QStringLiteral("Control characters in this name show as ? on the board.");
+        }
+        plain = plain || TFallbackPainter::NeedsWithAllPages(unit);
+    }
+    return plain ? QStringLiteral("Some letters of this name show in a plain font on the board.")
+                 : QString();
+}
+
 bool PlayerNamesAcceptable(const QString& name1, const QString& name2) {
     const QString key1 = PlayerNameKey(name1);
     const QString key2 = PlayerNameKey(name2);
@@ -165,6 +180,13 @@ TDlgPlayers::TDlgPlayers(QWidget* parent) : QDialog(parent) {
                     scrLevel1, lblLevNum1);
     MakePlayerGroup(76, QStringLiteral("Player 2"), gbxPlayer2, txtPlayer2, chkAuto2, lblLevel2,
                     scrLevel2, lblLevNum2);
+    // Under the name and the check box, left of where the word Perfect may stand.
+    lblNote1 = new QLabel(gbxPlayer1);
+    lblNote1->setGeometry(12, 46, 290, 13);
+    lblNote1->hide();
+    lblNote2 = new QLabel(gbxPlayer2);
+    lblNote2->setGeometry(12, 46, 290, 13);
+    lblNote2->hide();
     gbxPlayer1->setObjectName(QStringLiteral("gbxPlayer1"));
     txtPlayer1->setObjectName(QStringLiteral("txtPlayer1"));
     chkAuto1->setObjectName(QStringLiteral("chkAuto1"));
@@ -177,6 +199,8 @@ TDlgPlayers::TDlgPlayers(QWidget* parent) : QDialog(parent) {
     lblLevel2->setObjectName(QStringLiteral("lblLevel2"));
     scrLevel2->setObjectName(QStringLiteral("scrLevel2"));
     lblLevNum2->setObjectName(QStringLiteral("lblLevNum2"));
+    lblNote1->setObjectName(QStringLiteral("lblNote1"));
+    lblNote2->setObjectName(QStringLiteral("lblNote2"));
 
     connect(txtPlayer1, &QLineEdit::textChanged, this, &TDlgPlayers::txtPlayerChange);
     connect(txtPlayer2, &QLineEdit::textChanged, this, &TDlgPlayers::txtPlayerChange);
@@ -236,6 +260,16 @@ void TDlgPlayers::SetMaxLevel(uint8_t cap) {
 
 void TDlgPlayers::txtPlayerChange() {
     cmdOK->setEnabled(PlayerNamesAcceptable(txtPlayer1->text(), txtPlayer2->text()));
+    const auto note = [](QLineEdit* name, QLabel* line) {
+        const QString text = PlayerNameNote(name->text());
+        line->setText(text);
+        line->setAccessibleName(text);
+        line->setVisible(!text.isEmpty());
+        // Told with the field too, so a screen reader says it where the name is typed.
+        name->setAccessibleDescription(text);
+    };
+    note(txtPlayer1, lblNote1);
+    note(txtPlayer2, lblNote2);
 }
 
 void TDlgPlayers::chkAuto1Click() {

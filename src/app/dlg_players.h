@@ -31,12 +31,15 @@ public:
     QLabel* lblLevel1;
     QScrollBar* scrLevel1;
     QLabel* lblLevNum1;
+    // A line under the name, shown while the name holds characters the board cannot show well.
+    QLabel* lblNote1;
     QGroupBox* gbxPlayer2;
     QLineEdit* txtPlayer2;
     QCheckBox* chkAuto2;
     QLabel* lblLevel2;
     QScrollBar* scrLevel2;
     QLabel* lblLevNum2;
+    QLabel* lblNote2;
 
 public slots:
     void txtPlayerChange();
@@ -57,6 +60,10 @@ private:
 // The name as two names are compared: blanks and control characters trimmed from both ends,
 // the letters A to Z lowered and every other character left as it is.
 QString PlayerNameKey(const QString& name);
+// What the line under a name says of it: why some of it will not show on the board as typed
+// (characters the game's font has no glyph for are drawn in a plain font, control characters as
+// a mark), or nothing when all of it shows.
+QString PlayerNameNote(const QString& name);
 // Whether two names may be confirmed: neither is empty and they differ, both by PlayerNameKey.
 bool PlayerNamesAcceptable(const QString& name1, const QString& name2);
 

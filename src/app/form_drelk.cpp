@@ -11,6 +11,7 @@
 #include "app/kiv_button_widget.h"
 #include "app/screen_check.h"
 #include "app/settings_values.h"
+#include "app/system_glyphs.h"
 #include "app/view/board_view.h"
 #include "app/view/move_marks.h"
 #include "foundation/paths.h"
@@ -422,6 +423,8 @@ void TFormDrelk::FormCreate() {
         }
         reading.clear();
         BoardView = std::make_unique<TBoardView>(*Library, *Game);
+        SystemGlyphs = std::make_unique<TSystemGlyphs>();
+        BoardView->Fallback = SystemGlyphs.get();
         for (TImageNode* node : viewImages) {
             Library->ReleaseImage(node);
         }

@@ -28,6 +28,7 @@ class TAccessibleText;
 class TBoardView;
 class TKivButtonWidget;
 class TPX8Library;
+class TSystemGlyphs;
 class TFormDrelk;
 
 // The highest computer level allowed, from the setting "MaxPly"; 0 until the settings are read.
@@ -244,6 +245,8 @@ private:
     std::unique_ptr<TGameState> Game;
     std::unique_ptr<TGameLink> GameLink;
     std::unique_ptr<TPX8Library> Library;
+    // The pictures of characters the board's font lacks; outlives the view that draws them.
+    std::unique_ptr<TSystemGlyphs> SystemGlyphs;
     std::unique_ptr<TBoardView> BoardView;
     QImage DeviceBuffer;
     // What the paint box has last been given of the device buffer.

@@ -76,6 +76,19 @@ constexpr TFontPageGlyphs FontPageLayout(const TFontPageWidths& widths) {
     return glyphs;
 }
 
+// The characters the game's font pages hold: Latin Extended-A (but Š and š, which the font
+// image has), the Greek letters with their tonos and dialytika forms, and the Cyrillic of
+// U+0400-U+045F. A library may lack a page; the font then shows its characters as '?'.
+constexpr bool FontPagesHold(uint32_t c) {
+    if (c >= 0x0100 && c <= 0x017F) {
+        return c != 0x0160 && c != 0x0161;
+    }
+    if (c >= 0x0386 && c <= 0x03CE) {
+        return c != 0x0387 && c != 0x038B && c != 0x038D && c != 0x03A2;
+    }
+    return c >= 0x0400 && c <= 0x045F;
+}
+
 // The image name of a font's page: the first four characters of the font's name (its slot
 // number and two more) and the page's first character in four hex digits, so "07ma16ws" has
 // "07ma0400" for Cyrillic.

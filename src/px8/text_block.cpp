@@ -1,6 +1,7 @@
 // TTextBlock: the three stages of laying out a line (break search, drawing, moving down).
 #include "px8/text_block.h"
 
+#include "px8/fallback_glyphs.h"
 #include "px8/px8_font.h"
 #include "px8/px8_image_data.h"
 
@@ -78,7 +79,9 @@ struct TToken {
     TPX8Font* Font = nullptr;
 };
 
-TToken ReadToken(std::u16string_view text, int64_t pos, const TFontList& fonts) {
+// With runs, the letters of a right-to-left word that the fonts lack are one token: they join
+// and are pictured together.
+TToken ReadToken(std::u16string_view text, int64_t pos, const TFontList& fonts, bool runs) {
     const char16_t c = At(text, pos);
     switch (c) {
     case u'\0':
@@ -94,7 +97,15 @@ TToken ReadToken(std::u16string_view text, int64_t pos, const TFontList& fonts) 
     case u'\\':
         break;
     default:
-        return {TToken::Glyph, 1, c};
+        if (runs && TFallbackPainter::RightToLeft(c)) {
+            int64_t length = 1;
+            while (TFallbackPainter::RightToLeft(At(text, pos + length))) {
+                ++length;
+            }
+            return {TToken::Glyph, length, c};
+        }
+        // The two halves of a surrogate pair are one character: a line never breaks between them.
+        return {TToken::Glyph, IsHighSurrogate(c) && IsLowSurrogate(At(text, pos + 1)) ? 2 : 1, c};
     }
     const char16_t code = At(text, pos + 1);
     switch (code) {
@@ -135,8 +146,10 @@ struct TLineEnd {
 
 // Stage 1: finds where the line starting the text breaks and how wide it is. The pen starts at
 // the text area's left edge; font is the style in effect and follows the style codes.
+// widthOf(font, position, token) is what a glyph or space token adds to the line.
+template <typename TWidthOf>
 TLineEnd FindBreak(std::u16string_view line, const TArea& a, TPX8Font*& font,
-                   const TFontList& fonts) {
+                   const TFontList& fonts, bool runs, const TWidthOf& widthOf) {
     TLineEnd end;
     int64_t penX = a.Left;
     int64_t i = 0;
@@ -151,7 +164,7 @@ TLineEnd FindBreak(std::u16string_view line, const TArea& a, TPX8Font*& font,
     TMark current;
     TToken t;
     for (;;) {
-        t = ReadToken(line, i, fonts);
+        t = ReadToken(line, i, fonts, runs);
         if (end.HardBreak || t.Kind == TToken::End) {
             break;
         }
@@ -215,7 +228,7 @@ TLineEnd FindBreak(std::u16string_view line, const TArea& a, TPX8Font*& font,
             break;
         }
         if (measure) {
-            const int32_t w = font->CharWidth(t.Char);
+            const int32_t w = widthOf(font, i, t);
             if (noRoom || penX + w > a.Right) {
                 measuredTooWide = true;
                 break;
@@ -247,9 +260,9 @@ TLineEnd FindBreak(std::u16string_view line, const TArea& a, TPX8Font*& font,
             end.Width = keep.PenX - a.Left;
         } else if (measuredTooWide) {
             end.Break = i + t.Length;
-            end.Width = penX - a.Left + font->CharWidth(t.Char);
+            end.Width = penX - a.Left + widthOf(font, i, t);
         } else {
-            end.Break = ReadToken(line, 0, fonts).Length;
+            end.Break = ReadToken(line, 0, fonts, runs).Length;
             end.Width = 0;
         }
     }
@@ -328,6 +341,10 @@ bool TTextBlock::DrawLine(TPX8ImageData* surface, const TRect& clip, std::u16str
         if (pending.empty()) {
             return;
         }
+        if (Fallback != nullptr) {
+            FlushWithFallback(surface, clip, penX, penY, pending);
+            return;
+        }
         if (surface != nullptr) {
             if (penY >= std::numeric_limits<int32_t>::min() &&
                 penY <= std::numeric_limits<int32_t>::max()) {
@@ -349,7 +366,7 @@ bool TTextBlock::DrawLine(TPX8ImageData* surface, const TRect& clip, std::u16str
     pending.clear();
     bool fullHeight = false;
     for (int64_t k = 0; k < static_cast<int64_t>(line.size());) {
-        const TToken t = ReadToken(line, k, *Fonts);
+        const TToken t = ReadToken(line, k, *Fonts, Fallback != nullptr);
         switch (t.Kind) {
         case TToken::Advance:
             flush();
@@ -384,6 +401,19 @@ bool TTextBlock::DrawLine(TPX8ImageData* surface, const TRect& clip, std::u16str
                 line.substr(static_cast<std::size_t>(k), static_cast<std::size_t>(t.Length)));
             break;
         case TToken::Glyph:
+            if (Fallback != nullptr && t.Length == 2 &&
+                line[static_cast<std::size_t>(k)] == u'\\' &&
+                (IsHighSurrogate(t.Char) || IsLowSurrogate(t.Char))) {
+                // An escaped half of a pair stands alone, whatever follows it.
+                pending.push_back(u'\uFFFD');
+            } else if (line[static_cast<std::size_t>(k)] != u'\\' && t.Length > 1) {
+                // A surrogate pair, or a right-to-left run.
+                pending.append(
+                    line.substr(static_cast<std::size_t>(k), static_cast<std::size_t>(t.Length)));
+            } else {
+                pending.push_back(t.Char);
+            }
+            break;
         case TToken::Space:
             pending.push_back(t.Char);
             break;
@@ -400,6 +430,7 @@ bool TTextBlock::DrawLine(TPX8ImageData* surface, const TRect& clip, std::u16str
 int64_t TTextBlock::Layout(TPX8ImageData* surface, const TRect& rect, std::u16string_view rawText) {
     const std::u16string_view text = LayoutText(rawText);
     CurrentFont = Fonts->FirstFont();
+    Painters.clear();
     const TArea r{rect.Left, rect.Top, rect.Right, rect.Bottom};
     const TArea a{r.Left + MarginLeft, r.Top + MarginTop, r.Right - MarginRight,
                   r.Bottom - MarginBottom};
@@ -425,7 +456,24 @@ int64_t TTextBlock::Layout(TPX8ImageData* surface, const TRect& rect, std::u16st
     while (penY <= a.Bottom - CurrentFont->CellHeight && start < text.size()) {
         const std::u16string_view line = text.substr(start);
         TPX8Font* const lineFont = CurrentFont;
-        const TLineEnd end = FindBreak(line, a, CurrentFont, *Fonts);
+        const TLineEnd end = FindBreak(
+            line, a, CurrentFont, *Fonts, Fallback != nullptr,
+            [&](TPX8Font* font, int64_t pos, const TToken& t) {
+                if (Fallback == nullptr || !TFallbackPainter::Needs(*font, t.Char)) {
+                    return font->CharWidth(t.Char);
+                }
+                if (t.Length == 2 && line[static_cast<std::size_t>(pos)] == u'\\') {
+                    const char32_t code =
+                        IsHighSurrogate(t.Char) || IsLowSurrogate(t.Char) ? U'\uFFFD' : t.Char;
+                    return PainterFor(font).Width({&code, 1});
+                }
+                if (t.Length > 1 && TFallbackPainter::RightToLeft(t.Char)) {
+                    const std::u16string_view run = line.substr(static_cast<std::size_t>(pos),
+                                                                static_cast<std::size_t>(t.Length));
+                    return PainterFor(font).Width(std::u32string(run.begin(), run.end()));
+                }
+                return FallbackWidth(font, line, static_cast<std::size_t>(pos));
+            });
 
         // Stage 2: draw (or measure) the line.
         CurrentFont = lineFont;
@@ -458,4 +506,104 @@ int64_t TTextBlock::Layout(TPX8ImageData* surface, const TRect& rect, std::u16st
         height -= Leading;
     }
     return height;
+}
+
+TFallbackPainter& TTextBlock::PainterFor(TPX8Font* font) {
+    for (const std::unique_ptr<TFallbackPainter>& painter : Painters) {
+        if (&painter->Font == font) {
+            return *painter;
+        }
+    }
+    const int32_t paper = Background->Mode == 1 ? Background->FillColour : -1;
+    Painters.push_back(std::make_unique<TFallbackPainter>(*Fallback, *font, paper));
+    return *Painters.back();
+}
+
+int32_t TTextBlock::FallbackWidth(TPX8Font* font, std::u16string_view text, std::size_t pos) {
+    std::size_t units = 1;
+    const char32_t code = TFallbackPainter::CodeAt(text, pos, units);
+    return PainterFor(font).Width({&code, 1});
+}
+
+void TTextBlock::FlushWithFallback(TPX8ImageData* surface, const TRect& clip, int64_t& penX,
+                                   int64_t penY, std::u16string_view pending) {
+    // The text in pieces: runs the font draws itself (spaces apart from the rest), right-to-left
+    // words, and single characters the font lacks.
+    struct TPiece {
+        std::size_t From = 0;
+        std::size_t Units = 0;
+        bool Own = false;
+        bool RightToLeft = false;
+        bool Blank = false;
+    };
+    std::vector<TPiece> pieces;
+    for (std::size_t i = 0; i < pending.size();) {
+        TPiece piece{i, 1};
+        const char16_t unit = pending[i];
+        if (TFallbackPainter::RightToLeft(unit)) {
+            piece.RightToLeft = true;
+            while (i + piece.Units < pending.size() &&
+                   TFallbackPainter::RightToLeft(pending[i + piece.Units])) {
+                ++piece.Units;
+            }
+        } else if (TFallbackPainter::Needs(*CurrentFont, unit)) {
+            TFallbackPainter::CodeAt(pending, i, piece.Units);
+        } else {
+            piece.Own = true;
+            piece.Blank = unit == u' ';
+            while (i + piece.Units < pending.size()) {
+                const char16_t next = pending[i + piece.Units];
+                if (TFallbackPainter::Needs(*CurrentFont, next) || (next == u' ') != piece.Blank) {
+                    break;
+                }
+                ++piece.Units;
+            }
+        }
+        pieces.push_back(piece);
+        i += piece.Units;
+    }
+    // Right-to-left words with the spaces between them read from the right: their order is
+    // turned round, as each word's picture already is.
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (!pieces[i].RightToLeft) {
+            continue;
+        }
+        std::size_t last = i;
+        while (last + 2 < pieces.size() && pieces[last + 1].Blank && pieces[last + 2].RightToLeft) {
+            last += 2;
+        }
+        std::reverse(pieces.begin() + static_cast<std::ptrdiff_t>(i),
+                     pieces.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+        i = last;
+    }
+
+    const bool drawable = surface != nullptr && penY >= std::numeric_limits<int32_t>::min() &&
+                          penY <= std::numeric_limits<int32_t>::max();
+    for (const TPiece& piece : pieces) {
+        const std::u16string_view text = pending.substr(piece.From, piece.Units);
+        if (piece.Own) {
+            if (drawable) {
+                CurrentFont->DrawString(*surface, penX, static_cast<int32_t>(penY), text, clip);
+            } else {
+                for (char16_t unit : text) {
+                    penX += surface != nullptr ? CurrentFont->CharAdvance(unit)
+                                               : CurrentFont->CharWidth(unit);
+                }
+            }
+            continue;
+        }
+        std::u32string codes;
+        if (piece.RightToLeft) {
+            codes.assign(text.begin(), text.end());
+        } else {
+            std::size_t units = 1;
+            codes.push_back(TFallbackPainter::CodeAt(text, 0, units));
+        }
+        TFallbackPainter& painter = PainterFor(CurrentFont);
+        if (drawable) {
+            painter.Draw(*surface, penX, penY, codes, clip);
+        } else {
+            penX += painter.Width(codes);
+        }
+    }
 }

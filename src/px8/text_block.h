@@ -9,7 +9,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+class TFallbackGlyphs;
+class TFallbackPainter;
 class TPX8Font;
 class TPX8ImageData;
 
@@ -56,8 +59,19 @@ public:
     // False: the background covers only the text area inside the margins.
     bool FillWholeRect = true;
     std::unique_ptr<TBGArea> Background;
+    // Pictures of the characters no font page holds, or null to draw them as the fonts do ('?').
+    // Not owned.
+    TFallbackGlyphs* Fallback = nullptr;
 
 private:
+    // The width of the fallback picture of the character at pos of text (a pair as one).
+    int32_t FallbackWidth(TPX8Font* font, std::u16string_view text, std::size_t pos);
+    TFallbackPainter& PainterFor(TPX8Font* font);
+    // Draws (or, without a surface, measures) a run of pending text whose characters the font
+    // lacks are pictured by the fallback, moving the pen past it.
+    void FlushWithFallback(TPX8ImageData* surface, const TRect& clip, int64_t& penX, int64_t penY,
+                           std::u16string_view pending);
+
     // The one layout behind both calls; draws only when there is a surface.
     int64_t Layout(TPX8ImageData* surface, const TRect& rect, std::u16string_view text);
     // Draws (or, without a surface, measures) the line from the pen, which it moves along;
@@ -65,6 +79,9 @@ private:
     bool DrawLine(TPX8ImageData* surface, const TRect& clip, std::u16string_view line,
                   int64_t hyphenPos, int64_t left, int64_t& penX, int64_t penY,
                   std::u16string& pending);
+
+    // One per font met in the current layout; made afresh by each, as fonts may be freed between.
+    std::vector<std::unique_ptr<TFallbackPainter>> Painters;
 };
 
 // The part of a text the layout reads: up to the first NUL, without a backslash that would

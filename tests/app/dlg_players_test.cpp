@@ -58,6 +58,9 @@ private slots:
     void okHasTheFocusAndEveryCaptionFits();
     void levelBarShowsItsPositionAndKeepsKeysAndMouse_data();
     void levelBarShowsItsPositionAndKeepsKeysAndMouse();
+    void noteUnderANameFollowsWhatTheBoardCanShow_data();
+    void noteUnderANameFollowsWhatTheBoardCanShow();
+    void noteComesAndGoesAsThePlayerTypes();
 };
 
 void TestDlgPlayers::okRule_data() {
@@ -419,6 +422,77 @@ void TestDlgPlayers::levelBarShowsItsPositionAndKeepsKeysAndMouse() {
         QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(t.right() + 3, bar->height() / 2));
         QCOMPARE(bar->value(), 2);
     }
+}
+
+void TestDlgPlayers::noteUnderANameFollowsWhatTheBoardCanShow_data() {
+    QTest::addColumn<QString>("name");
+    // 0: no note, 1: a plain font, 2: control characters.
+    QTest::addColumn<int>("note");
+    QTest::newRow("plain Latin") << QString("Anna") << 0;
+    QTest::newRow("Latin-1 letters") << QString::fromUtf8("Zoë Ångström") << 0;
+    QTest::newRow("empty") << QString() << 0;
+    QTest::newRow("Arabic") << QString::fromUtf8("محمد") << 1;
+    QTest::newRow("Chinese among Latin") << QString::fromUtf8("Li 李") << 1;
+    QTest::newRow("emoji, a surrogate pair") << QString::fromUtf8("Bob 😀") << 1;
+    QTest::newRow("lone surrogate") << (QString("Bob") + QChar(0xD83D)) << 1;
+    QTest::newRow("tab") << QString("Bob\tX") << 2;
+    QTest::newRow("delete") << (QString("Bob") + QChar(0x7F)) << 2;
+    QTest::newRow("C1 control") << (QString("Bob") + QChar(0x85)) << 2;
+    QTest::newRow("control wins over plain font") << (QString::fromUtf8("李") + QChar(0x01)) << 2;
+}
+
+void TestDlgPlayers::noteUnderANameFollowsWhatTheBoardCanShow() {
+    QFETCH(QString, name);
+    QFETCH(int, note);
+    for (int player : {1, 2}) {
+        TDlgPlayers d;
+        QLineEdit* field = player == 1 ? d.txtPlayer1 : d.txtPlayer2;
+        QLabel* line = player == 1 ? d.lblNote1 : d.lblNote2;
+        QLabel* other = player == 1 ? d.lblNote2 : d.lblNote1;
+        d.txtPlayer1->setText("Player 1");
+        d.txtPlayer2->setText("Player 2");
+        field->setText(name);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QCOMPARE(line->isVisible(), note != 0);
+        QVERIFY(!other->isVisible());
+        QCOMPARE(line->text(), PlayerNameNote(name));
+        if (note == 1) {
+            QVERIFY(line->text().contains("plain font"));
+        } else if (note == 2) {
+            QVERIFY(line->text().contains("Control characters"));
+        } else {
+            QVERIFY(line->text().isEmpty());
+        }
+        // Screen readers find it on the line and with the field.
+        QCOMPARE(line->accessibleName(), line->text());
+        QCOMPARE(field->accessibleDescription(), line->text());
+        // The line is read whole, inside its group and clear of the level controls.
+        QVERIFY(line->fontMetrics().horizontalAdvance(line->text()) <= line->width());
+        QVERIFY(line->parentWidget()->rect().contains(line->geometry()));
+        QVERIFY(!line->geometry().intersects(player == 1 ? d.chkAuto1->geometry()
+                                                         : d.chkAuto2->geometry()));
+        QVERIFY(!line->geometry().intersects(field->geometry()));
+    }
+}
+
+void TestDlgPlayers::noteComesAndGoesAsThePlayerTypes() {
+    TDlgPlayers d;
+    d.txtPlayer1->setText("Lee");
+    d.txtPlayer2->setText("Player 2");
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    d.txtPlayer1->setFocus();
+    QVERIFY(!d.lblNote1->isVisible());
+    d.txtPlayer1->end(false);
+    d.txtPlayer1->insert(QString::fromUtf8("😀"));
+    QVERIFY(d.lblNote1->isVisible());
+    QTest::keyClick(d.txtPlayer1, Qt::Key_Backspace);
+    QCOMPARE(d.txtPlayer1->text(), QString("Lee"));
+    QVERIFY(!d.lblNote1->isVisible());
+    QVERIFY(d.txtPlayer1->accessibleDescription().isEmpty());
+    d.txtPlayer1->insert(QString(QChar(0x1B)));
+    QVERIFY(d.lblNote1->isVisible());
 }
 
 QTEST_MAIN(TestDlgPlayers)

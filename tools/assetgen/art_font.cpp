@@ -200,18 +200,6 @@ constexpr char16_t LatinExtendedA = 0x0100;
 constexpr char16_t Greek = 0x0380;
 constexpr char16_t Cyrillic = 0x0400;
 
-// The characters the pages hold: Latin Extended-A (but Š and š, which the font image has),
-// the Greek letters with their tonos and dialytika forms, and the Cyrillic of U+0400-U+045F.
-bool OnAPage(uint32_t c) {
-    if (c >= 0x0100 && c <= 0x017F) {
-        return c != 0x0160 && c != 0x0161;
-    }
-    if (c >= 0x0386 && c <= 0x03CE) {
-        return c != 0x0387 && c != 0x038B && c != 0x038D && c != 0x03A2;
-    }
-    return c >= 0x0400 && c <= 0x045F;
-}
-
 int NaturalWidth(FT_Face face, uint32_t character) {
     return Render(face, character, 1.0).Width;
 }
@@ -219,7 +207,7 @@ int NaturalWidth(FT_Face face, uint32_t character) {
 // Page widths: a letter with a base in the font image keeps its base's width (and the
 // squeeze that goes with it), the others the width the face gives them.
 int PageGlyphWidth(FT_Face face, uint32_t c) {
-    if (!OnAPage(c) || FT_Get_Char_Index(face, c) == 0) {
+    if (!FontPagesHold(c) || FT_Get_Char_Index(face, c) == 0) {
         return 0;
     }
     const int natural = NaturalWidth(face, c);

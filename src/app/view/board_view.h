@@ -13,6 +13,7 @@
 #include "px8/px8_image_data.h"
 #include "px8/px8_library.h"
 
+class TFallbackGlyphs;
 class TTextBlock;
 
 // Palette indices the board is drawn with.
@@ -102,6 +103,9 @@ public:
     uint16_t LastBonus = 0;
     // What the strip shows, as plain text: a name too wide for it is already shortened here.
     std::u16string LastText;
+    // Pictures of the characters of names that the game's font has no glyph for; without them
+    // such a character shows as '?'. Not owned: the program sets it and keeps it for the view.
+    TFallbackGlyphs* Fallback = nullptr;
 
 private:
     // Draws the strip with the name shortened, when it must be, so that the verb stays in view.

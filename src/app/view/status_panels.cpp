@@ -59,8 +59,9 @@ private:
 
 // A block in the game's one font under the style name "r", with a solid background of the
 // window's colour.
-std::unique_ptr<TTextBlock> MakeBlock(TPX8Font* font) {
+std::unique_ptr<TTextBlock> MakeBlock(TPX8Font* font, TFallbackGlyphs* fallback) {
     auto block = std::make_unique<TTextBlock>(font, u"r");
+    block->Fallback = fallback;
     block->Background->SetMode(1);
     block->Background->FillColour = BoardColours::Background;
     return block;
@@ -152,7 +153,7 @@ void TBoardView::DrawStrip(TPX8ImageData& surface, std::u16string_view name,
     TScratchImage work(Lib, "msg_work", StatusWidth, StatusHeight);
     work.Data().FillRect(work.Data().GetBounds(), BoardColours::Background);
     std::unique_ptr<TPX8Font> font = TPX8Font::Create(&Lib, FontName);
-    std::unique_ptr<TTextBlock> block = MakeBlock(font.get());
+    std::unique_ptr<TTextBlock> block = MakeBlock(font.get(), Fallback);
     block->Alignment = TTextBlock::AlignCentre;
     block->Leading = 0;
     block->SetMargins(0, 0, 0, 0);
@@ -180,7 +181,10 @@ std::u16string TBoardView::PanelName(int player, TTextBlock& block, const TRect&
         if (blank != std::u16string::npos) {
             name.erase(blank);
         } else {
-            name.pop_back();
+            // The two halves of a pair go together, or the half left would show as a mark.
+            const bool pair = name.size() >= 2 && IsLowSurrogate(name.back()) &&
+                              IsHighSurrogate(name[name.size() - 2]);
+            name.resize(name.size() - (pair ? 2 : 1));
         }
     }
     return name + gain;
@@ -192,7 +196,7 @@ void TBoardView::DrawScorePanel(TPX8ImageData& surface) {
     TRect bounds = data.GetBounds();
     data.FillRect(bounds, BoardColours::Background);
     std::unique_ptr<TPX8Font> font = TPX8Font::Create(&Lib, FontName);
-    std::unique_ptr<TTextBlock> block = MakeBlock(font.get());
+    std::unique_ptr<TTextBlock> block = MakeBlock(font.get(), Fallback);
     const bool wide = Game.Score[1] > 9999 || Game.Score[2] > 9999;
     const int16_t scoreLeft = wide ? WideScoreColumnLeft : ScoreColumnLeft;
     // The background only under the text area, so the scores drawn next do not wipe the names.

@@ -1,8 +1,10 @@
 // libFuzzer target: any text laid out in any rectangle ends, and draws nothing outside its area.
 //
 // Input: 12 bytes of set-up (rectangle, margins, alignment, leading, background, flags), then
-// the text as little-endian UTF-16 units.
+// the text as little-endian UTF-16 units. One flag gives the block a fallback for characters the
+// fonts lack, whose pictures come in any size, run past the line or are missing.
 #include "font_test_support.h"
+#include "px8/fallback_glyphs.h"
 #include "px8/px8_font.h"
 #include "px8/px8_image_data.h"
 #include "px8/text_block.h"
@@ -24,6 +26,31 @@ struct TFuzzFonts {
     fonttest::TFontLibrary Fonts{SurfaceWidth, SurfaceHeight};
     std::unique_ptr<TPX8Font> Regular = TPX8Font::Create(Fonts.Library.get(), u"07ink");
     std::unique_ptr<TPX8Font> Alt = TPX8Font::Create(Fonts.Library.get(), u"07alt");
+};
+
+// Pictures made from the codes asked for: widths from 0 to 40, heights from 0 to 49 (the line
+// is 25), scattered coverage, and now and then none at all.
+class TOddGlyphs : public TFallbackGlyphs {
+public:
+    const TFallbackGlyph* Glyph(std::u32string_view codes, const TFallbackLine& line) override {
+        uint32_t seed = static_cast<uint32_t>(codes.size()) + static_cast<uint32_t>(line.Baseline);
+        for (char32_t c : codes) {
+            seed = seed * 31 + static_cast<uint32_t>(c);
+        }
+        if (seed % 17 == 0) {
+            return nullptr;
+        }
+        Picture.Width = static_cast<int32_t>(seed % 41);
+        Picture.Height = static_cast<int32_t>((seed / 41) % 50);
+        Picture.Coverage.resize(static_cast<std::size_t>(Picture.Width) * Picture.Height);
+        for (std::size_t i = 0; i < Picture.Coverage.size(); ++i) {
+            Picture.Coverage[i] = static_cast<uint8_t>((i * 7 + seed) & 0xFF);
+        }
+        return &Picture;
+    }
+
+private:
+    TFallbackGlyph Picture;
 };
 
 int32_t Coordinate(uint8_t byte, bool extreme) {
@@ -63,6 +90,7 @@ int64_t Clamp64(int64_t v) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static TFuzzFonts fonts;
+    static TOddGlyphs glyphs;
     if (size < SetupBytes) {
         return 0;
     }
@@ -76,6 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     TTextBlock block(fonts.Regular.get(), u"r");
+    if ((flags & 64) != 0) {
+        block.Fallback = &glyphs;
+    }
     if ((flags & 8) != 0) {
         block.Fonts->Add(new TFontNode(fonts.Alt.get(), u"b"));
     }
