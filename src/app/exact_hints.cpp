@@ -47,24 +47,26 @@ void THintMark::paintEvent(QPaintEvent*) {
     const QColor edge(29, 102, 115);
     const QColor light(238, 231, 213);
     const int z = Zoom;
-    const int arm = 10 * z;
+    const int arm = 13 * z;
     const QRect r = rect();
-    const auto corners = [&](const QRect& box, int width, const QColor& colour) {
+    // Each corner is a band of teal, cream and teal, as the keyboard frame's edges are.
+    const auto corner = [&](const QRect& box, int width, const QColor& colour) {
         const int l = box.left();
         const int t = box.top();
         const int rr = box.right() + 1;
         const int b = box.bottom() + 1;
-        painter.fillRect(l, t, arm, width, colour);
-        painter.fillRect(l, t, width, arm, colour);
-        painter.fillRect(rr - arm, t, arm, width, colour);
-        painter.fillRect(rr - width, t, width, arm, colour);
-        painter.fillRect(l, b - width, arm, width, colour);
-        painter.fillRect(l, b - arm, width, arm, colour);
-        painter.fillRect(rr - arm, b - width, arm, width, colour);
-        painter.fillRect(rr - width, b - arm, width, arm, colour);
+        const int a = arm - (box.left() - r.left());
+        painter.fillRect(l, t, a, width, colour);
+        painter.fillRect(l, t, width, a, colour);
+        painter.fillRect(rr - a, t, a, width, colour);
+        painter.fillRect(rr - width, t, width, a, colour);
+        painter.fillRect(l, b - width, a, width, colour);
+        painter.fillRect(l, b - a, width, a, colour);
+        painter.fillRect(rr - a, b - width, a, width, colour);
+        painter.fillRect(rr - width, b - a, width, a, colour);
     };
-    corners(r, 3 * z, edge);
-    corners(r.adjusted(z, z, -z, -z), z, light);
+    corner(r, 5 * z, edge);
+    corner(r.adjusted(z, z, -z, -z), 3 * z, light);
 }
 
 void TGameMoves::Start() {
