@@ -23,14 +23,15 @@ QString OfferWords(uint8_t offer) {
                                   : QStringLiteral("2 or 3");
 }
 
-QTableWidget* MakeTable(QWidget* parent, const QStringList& headers, int rows) {
+// The names' column takes the room to spare.
+QTableWidget* MakeTable(QWidget* parent, const QStringList& headers, int rows, int nameColumn) {
     auto* table = new QTableWidget(rows, static_cast<int>(headers.size()), parent);
     table->setHorizontalHeaderLabels(headers);
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table->horizontalHeader()->setStretchLastSection(true);
+    table->horizontalHeader()->setSectionResizeMode(nameColumn, QHeaderView::Stretch);
     return table;
 }
 
@@ -67,7 +68,7 @@ TDlgAnalysis::TDlgAnalysis(QWidget* parent, const TGameAnalysis& analysis,
         MakeTable(this,
                   {QStringLiteral("Player"), QStringLiteral("Moves"), QStringLiteral("Points lost"),
                    QStringLiteral("Per move"), QStringLiteral("Mistakes")},
-                  2);
+                  2, 0);
     tblPlayers->setObjectName(QStringLiteral("tblPlayers"));
     tblPlayers->setAccessibleName(QStringLiteral("Points lost by each player"));
     for (int p = 0; p < 2; ++p) {
@@ -85,7 +86,7 @@ TDlgAnalysis::TDlgAnalysis(QWidget* parent, const TGameAnalysis& analysis,
         MakeTable(this,
                   {QStringLiteral("Move"), QStringLiteral("Player"), QStringLiteral("Offer"),
                    QStringLiteral("Played"), QStringLiteral("Best"), QStringLiteral("Points lost")},
-                  moves);
+                  moves, 1);
     tblMoves->setObjectName(QStringLiteral("tblMoves"));
     tblMoves->setAccessibleName(QStringLiteral("Moves of the game"));
     for (int k = 0; k < moves; ++k) {
