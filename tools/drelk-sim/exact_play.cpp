@@ -19,16 +19,6 @@ TRaceBoard RaceBoardOfEntry(const GameRecordEntry& game) {
     return PrepareRaceBoard(board);
 }
 
-// Fixed decimals, without the sign of a zero that is only rounding.
-std::string Decimal(double value, int places) {
-    char text[64];
-    if (std::fabs(value) < 0.5 * std::pow(10.0, -places)) {
-        value = 0;
-    }
-    std::snprintf(text, sizeof text, "%.*f", places, value);
-    return text;
-}
-
 std::string SquarePair(TPoint a, TPoint b) {
     return "[[" + std::to_string(a.X) + "," + std::to_string(a.Y) + "],[" + std::to_string(b.X) +
            "," + std::to_string(b.Y) + "]]";
@@ -45,6 +35,15 @@ struct MoveWatcher : SimObserver {
 };
 
 } // namespace
+
+std::string Decimal(double value, int places) {
+    char text[64];
+    if (std::fabs(value) < 0.5 * std::pow(10.0, -places)) {
+        value = 0;
+    }
+    std::snprintf(text, sizeof text, "%.*f", places, value);
+    return text;
+}
 
 void PrintSolvedBoard(const GameRecordEntry& game, const LinePrinter& print) {
     auto solution = std::make_unique<TRaceSolution>();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "exact_play.h"
 #include "game/board.h"
 #include "game/exact_advice.h"
 #include "game/moves.h"
@@ -17,15 +18,6 @@
 namespace {
 
 constexpr int HighestLevel = 10;
-
-std::string Fixed(double value, int places) {
-    char text[64];
-    if (std::fabs(value) < 0.5 * std::pow(10.0, -places)) {
-        value = 0;
-    }
-    std::snprintf(text, sizeof text, "%.*f", places, value);
-    return text;
-}
 
 std::string LevelName(int level) {
     return level == PerfectLevel ? "\"perfect\"" : std::to_string(level);
@@ -91,7 +83,7 @@ void PrintLevelStrength(int boards, int positions, const StrengthPrinter& print)
         print("{\"level\":" + LevelName(level <= HighestLevel ? level : PerfectLevel) +
               ",\"boards\":" + std::to_string(boards) +
               ",\"decisions\":" + std::to_string(t.Moves) +
-              ",\"meanLost\":" + Fixed(t.MeanLost(), 6) + ",\"lost\":" + Fixed(t.Lost, 6) +
+              ",\"meanLost\":" + Decimal(t.MeanLost(), 6) + ",\"lost\":" + Decimal(t.Lost, 6) +
               ",\"mistakes\":" + std::to_string(t.Mistakes) + "}\n");
     }
 }
@@ -131,11 +123,12 @@ uint64_t PrintMatch(uint8_t level1, uint8_t level2, uint64_t games, const Streng
     const double deviation = n > 1 ? std::sqrt(squares / (n - 1)) : 0;
     const double halfWidth = n > 1 ? 1.959964 * deviation / std::sqrt(n) : 0;
     const SeriesStats& stats = driver.Stats();
-    print("{\"levels\":[" + LevelName(level1) + "," + LevelName(level2) + "],\"games\":" +
-          std::to_string(margins.size()) + ",\"starts\":[" + std::to_string(starts[0]) + "," +
-          std::to_string(starts[1]) + "],\"wins\":[" + std::to_string(stats.Wins[0]) + "," +
-          std::to_string(stats.Wins[1]) + "],\"draws\":" + std::to_string(stats.Draws) +
-          ",\"pointsPerGame\":" + Fixed(mean, 3) + ",\"deviation\":" + Fixed(deviation, 3) +
-          ",\"ci95\":[" + Fixed(mean - halfWidth, 3) + "," + Fixed(mean + halfWidth, 3) + "]}\n");
+    print("{\"levels\":[" + LevelName(level1) + "," + LevelName(level2) +
+          "],\"games\":" + std::to_string(margins.size()) + ",\"starts\":[" +
+          std::to_string(starts[0]) + "," + std::to_string(starts[1]) + "],\"wins\":[" +
+          std::to_string(stats.Wins[0]) + "," + std::to_string(stats.Wins[1]) +
+          "],\"draws\":" + std::to_string(stats.Draws) + ",\"pointsPerGame\":" + Decimal(mean, 3) +
+          ",\"deviation\":" + Decimal(deviation, 3) + ",\"ci95\":[" + Decimal(mean - halfWidth, 3) +
+          "," + Decimal(mean + halfWidth, 3) + "]}\n");
     return margins.size();
 }
