@@ -153,7 +153,7 @@ private slots:
         state.Pos[2] = board.Squares[index2].Square;
         state.SideToMove = static_cast<uint8_t>(mover);
         SetTargets(state, static_cast<uint8_t>(offer));
-        QVERIFY(form.actHint->isEnabled() || form.HintAvailable());
+        QVERIFY(form.HintAvailable());
         QTest::keyClick(&form, Qt::Key_H);
         QVERIFY(Hinted(form));
 
