@@ -37,6 +37,8 @@ constexpr char kKeyboardShortcuts[] = R"(
 <tr><td><b>F1</b></td><td>these rules</td></tr>
 <tr><td><b>Ctrl+P</b></td><td>player names and computer levels</td></tr>
 <tr><td><b>M</b></td><td>sound on or off</td></tr>
+<tr><td><b>H</b></td><td>hint: the best of the offered squares and what each is worth</td></tr>
+<tr><td><b>A</b></td><td>analysis of the last game that ended</td></tr>
 <tr><td><b>Ctrl+Q</b></td><td>quit (the names, levels and sound setting are kept)</td></tr>
 <tr><td><b>Esc</b></td><td>close a dialog</td></tr>
 </table>

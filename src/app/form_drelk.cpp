@@ -5,9 +5,12 @@
 #include "app/application_title.h"
 #include "app/caps_lock.h"
 #include "app/cursor_table.h"
+#include "app/dialog_fonts.h"
 #include "app/dlg_about.h"
+#include "app/dlg_analysis.h"
 #include "app/dlg_help.h"
 #include "app/dlg_players.h"
+#include "app/exact_hints.h"
 #include "app/kiv_button_widget.h"
 #include "app/screen_check.h"
 #include "app/settings_values.h"
@@ -18,6 +21,7 @@
 #include "game/board.h"
 #include "game/moves.h"
 #include "game/opponent.h"
+#include "game/perfect_player.h"
 #include "game/playback.h"
 #include "game/random.h"
 #include "game/turn_flow.h"
@@ -230,6 +234,7 @@ TFormDrelk::TFormDrelk(QWidget* parent)
       Game(std::make_unique<TGameState>()),
       DeviceBuffer(ClientWidth, ClientHeight, QImage::Format_RGB32) {
     InstallAccessibleWidgets();
+    Moves = std::make_unique<TGameMoves>();
     setObjectName(QStringLiteral("FormDrelk"));
     setWindowTitle(QStringLiteral("Drelk"));
     // The picture at 1x is the smallest the window can be; it grows by whole zoom steps.
@@ -334,6 +339,10 @@ void TFormDrelk::MakeControls() {
     // Over the strip below the board and the panel beside the title, which the board draws.
     accStatus =
         new TAccessibleText(this, QStringLiteral("Status line"), QAccessible::StatusBar, [this] {
+            // A hint asked for stands in for the status of its turn.
+            if (HintShown) {
+                return HintLine;
+            }
             return BoardView == nullptr ? QString()
                                         : QString::fromStdU16String(BoardView->LastText);
         });
@@ -351,6 +360,7 @@ void TFormDrelk::MakeControls() {
     connect(tmrTick, &QTimer::timeout, this, &TFormDrelk::tmrTickTimerEvent);
     MakeZoomActions();
     MakeGuidance();
+    MakeExactPlayActions();
 }
 
 class TFormDrelk::TGameLink : public TGameOwner {
@@ -360,6 +370,10 @@ public:
     void ShowStatus(TStatusKind kind, int player, int value) override {
         Form.BoardView->ShowStatus(kind, static_cast<uint8_t>(player),
                                    static_cast<uint16_t>(value));
+        // A drawn game ends at the start of a turn, after the last move was committed.
+        if (kind == TStatusKind::Draw || kind == TStatusKind::DrawWithBonus) {
+            Form.GameEnded();
+        }
     }
     void ScoresChanged(int player) override {
         Form.BoardView->ScoresChanged(player);
@@ -378,6 +392,20 @@ public:
     bool ProcessMessages() override { return Form.ProcessMessagesDuringSearch(); }
     void Diagnostic(const std::string& message) override {
         QMessageBox::information(&Form, ApplicationTitle(), QString::fromStdString(message));
+    }
+    // The moves are kept for the analysis; the board is still laid out at random.
+    bool LayoutBoard(TGameState&) override {
+        Form.Moves->Start();
+        return false;
+    }
+    void OfferMade(const TGameState& state, int offer) override {
+        Form.Moves->OfferMade(state, offer);
+    }
+    void MoveCommitted(const TGameState& state, int, int distance) override {
+        Form.Moves->MoveCommitted(distance);
+        if (state.SideToMove == 0) {
+            Form.GameEnded();
+        }
     }
 
 private:
@@ -973,6 +1001,9 @@ QMenu* TFormDrelk::ViewMenu() {
         ZoomMenu->addAction(findChild<QAction*>(QString::fromLatin1(name)));
     }
     ZoomMenu->addSeparator();
+    ZoomMenu->addAction(actHint);
+    ZoomMenu->addAction(actAnalyse);
+    ZoomMenu->addSeparator();
     auto* sizes = new QActionGroup(ZoomMenu);
     for (int zoom = kSmallestZoom; zoom <= kLargestZoom; ++zoom) {
         QAction* action = ZoomMenu->addAction(QStringLiteral("%1\u00d7").arg(zoom));
@@ -983,6 +1014,7 @@ QMenu* TFormDrelk::ViewMenu() {
     }
     AddGuidanceMenuItems(ZoomMenu);
     connect(ZoomMenu, &QMenu::aboutToShow, this, [this] {
+        UpdateHint();
         const int largest = LargestZoomOnScreen();
         for (int zoom = kSmallestZoom; zoom <= kLargestZoom; ++zoom) {
             QAction* action = ZoomMenu->findChild<QAction*>(QStringLiteral("actZoom%1").arg(zoom));
@@ -1268,6 +1300,7 @@ void TFormDrelk::UpdateKeySelection() {
     if (KeySelectionFrame->isVisibleTo(this) != show) {
         KeySelectionFrame->setVisible(show);
     }
+    UpdateHint();
 }
 
 QString TFormDrelk::ScoresText() const {
@@ -1338,4 +1371,136 @@ void TFormDrelk::UpdateAccessibleTexts() {
         QAccessibleEvent changed(pbxDrelk, QAccessible::DescriptionChanged);
         QAccessible::updateAccessibility(&changed);
     }
+}
+
+// ---- Exact play: the hint and the analysis of the last game ------------------------------------
+
+void TFormDrelk::MakeExactPlayActions() {
+    // Plain letters, as M is: no key of the window uses them, and the digits stay the moves.
+    actHint = new QAction(QStringLiteral("Hint"), this);
+    actHint->setObjectName(QStringLiteral("actHint"));
+    actHint->setShortcut(QKeySequence(Qt::Key_H));
+    actHint->setShortcutContext(Qt::WindowShortcut);
+    actHint->setEnabled(false);
+    connect(actHint, &QAction::triggered, this, [this] { ShowHint(); });
+    addAction(actHint);
+    actAnalyse = new QAction(QStringLiteral("Analyse last game"), this);
+    actAnalyse->setObjectName(QStringLiteral("actAnalyse"));
+    actAnalyse->setShortcut(QKeySequence(Qt::Key_A));
+    actAnalyse->setShortcutContext(Qt::WindowShortcut);
+    actAnalyse->setEnabled(false);
+    connect(actAnalyse, &QAction::triggered, this, [this] { ShowAnalysis(); });
+    addAction(actAnalyse);
+}
+
+bool TFormDrelk::HintAvailable() const {
+    // Not while a move plays or the computer waits to choose: the offer is then not the
+    // person's to take.
+    return HumanChoosing() && !Game->Playing && !Game->Thinking;
+}
+
+QWidget* TFormDrelk::HintMarkWidget() const {
+    return HintMark;
+}
+
+namespace {
+
+// What identifies the turn a hint was asked in: the mover, both pieces and both targets.
+std::array<TPoint, 5> TurnKey(const TGameState& game) {
+    return {TPoint{game.SideToMove, 0}, game.Pos[1], game.Pos[2], game.Target[1], game.Target[2]};
+}
+
+} // namespace
+
+void TFormDrelk::ShowHint() {
+    if (!HintAvailable()) {
+        return;
+    }
+    const int mover = Game->SideToMove;
+    // Solved once per game (a few milliseconds) and shared with the perfect player.
+    const TRaceSolution& solution = SolutionOf(*Game);
+    const TOfferAdvice advice = AdviseOffer(solution, RacePositionOf(Game->Pos[1], Game->Pos[2]),
+                                            mover, OfferFromTargets(*Game));
+    if (advice.Best == 0) {
+        return;
+    }
+    HintLine = HintText(advice);
+    HintTarget = advice.Best - Game->TargetDistance + 1;
+    HintTurn = TurnKey(*Game);
+    HintShown = true;
+    if (HintMark == nullptr) {
+        // Made on first need: the window looks as before until a hint is asked for.
+        HintMark = new THintMark(this);
+        lblHint = new QLabel(this);
+        lblHint->setObjectName(QStringLiteral("lblHint"));
+        lblHint->setAlignment(Qt::AlignCenter);
+        lblHint->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // The status strip's place in the art's cream and teal.
+        lblHint->setStyleSheet(QStringLiteral("QLabel { background: rgb(238, 231, 213); color: "
+                                              "rgb(29, 102, 115); border: 1px solid rgb(29, "
+                                              "102, 115); }"));
+    }
+    lblHint->setText(HintLine);
+    UpdateHint();
+    if (accStatus != nullptr && QAccessible::isActive()) {
+        accStatus->Announce();
+    }
+}
+
+void TFormDrelk::UpdateHint() {
+    if (actHint != nullptr) {
+        actHint->setEnabled(HintAvailable());
+        actAnalyse->setEnabled(AnalysisAvailable());
+    }
+    if (HintMark == nullptr) {
+        return;
+    }
+    if (HintShown &&
+        (!HintAvailable() || TurnKey(*Game) != HintTurn || IsNoSquare(Game->Target[HintTarget]))) {
+        HintShown = false;
+    }
+    if (HintShown) {
+        const int z = Zoom();
+        const TPoint origin = PieceOrigin(Game->Target[HintTarget]);
+        const int m = THintMark::Margin;
+        const QRect place =
+            ZoomView.ToClient(QRect(origin.X - m, origin.Y - m, 35 + 2 * m, 35 + 2 * m));
+        if (HintMark->geometry() != place || HintMark->Zoom != z) {
+            HintMark->Zoom = z;
+            HintMark->setGeometry(place);
+            HintMark->update();
+        }
+        const QRect strip = ZoomView.ToClient(kStatusArea);
+        if (lblHint->geometry() != strip) {
+            lblHint->setFont(DialogFont(QStringLiteral("Arial"), 12 * z, true));
+            lblHint->setGeometry(strip);
+        }
+        HintMark->raise();
+        lblHint->raise();
+    }
+    if (HintMark->isVisibleTo(this) != HintShown) {
+        HintMark->setVisible(HintShown);
+        lblHint->setVisible(HintShown);
+    }
+}
+
+bool TFormDrelk::AnalysisAvailable() const {
+    return CreateDone && !InSearch && Moves->HasLast();
+}
+
+void TFormDrelk::GameEnded() {
+    // The values are those of the board just played: solved now unless a hint or the perfect
+    // player has solved it already.
+    SolutionOf(*Game);
+    Moves->Finish(Game->Solution, PlayerName(1), PlayerName(2));
+    UpdateHint();
+}
+
+void TFormDrelk::ShowAnalysis() {
+    if (!AnalysisAvailable()) {
+        return;
+    }
+    TDlgAnalysis dialog(this, Moves->AnalyseLast(), Moves->LastNames());
+    dialog.exec();
+    RestartClock(*Game);
 }

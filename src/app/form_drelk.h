@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -21,11 +22,14 @@
 #include "game/game_state.h"
 #include "platform/display_services.h"
 
+class QAction;
 class QLabel;
 class QMenu;
 class QSoundEffect;
 class TAccessibleText;
 class TBoardView;
+class TGameMoves;
+class THintMark;
 class TKivButtonWidget;
 class TPX8Library;
 class TSystemGlyphs;
@@ -183,6 +187,21 @@ public:
     // The hint over a player's line of the score panel: what the level after the name means.
     static QString LevelHint(uint8_t level);
     QString ScoreHint(int player) const;
+    // Exact play. The hint (key H, and the menu) is there while a person is to choose from an
+    // offer; it marks the best target and says what each offered distance is worth.
+    QAction* actHint = nullptr;
+    // The analysis of the last game that ended (key A, and the menu).
+    QAction* actAnalyse = nullptr;
+    bool HintAvailable() const;
+    void ShowHint();
+    // The hint's words while it is shown, else empty.
+    QString ShownHint() const { return HintShown ? HintLine : QString(); }
+    // The hint's mark and words on the window; null before the first hint.
+    QWidget* HintMarkWidget() const;
+    QLabel* HintLabel() const { return lblHint; }
+    bool AnalysisAvailable() const;
+    void ShowAnalysis();
+    const TGameMoves& PlayedMoves() const { return *Moves; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -214,6 +233,11 @@ private:
     void UpdateAccessibleTexts();
     bool DiffersFromShown(const QRect& rect) const;
     void MakeZoomActions();
+    void MakeExactPlayActions();
+    // Hides the hint once its offer is gone and keeps it placed at the zoom; enables the
+    // commands of exact play.
+    void UpdateHint();
+    void GameEnded();
     void LayoutControls();
     // The largest zoom whose window the screen's free area can hold, frame included.
     int LargestZoomOnScreen() const;
@@ -282,4 +306,12 @@ private:
     std::optional<QPoint> SavedFramePlace;
     // Where the frame stood when the window was last neither maximised nor minimised.
     std::optional<QPoint> NormalFramePlace;
+    // The moves of this game and the last one, the hint shown and the turn it was asked in.
+    std::unique_ptr<TGameMoves> Moves;
+    QLabel* lblHint = nullptr;
+    THintMark* HintMark = nullptr;
+    bool HintShown = false;
+    QString HintLine;
+    int HintTarget = 1;
+    std::array<TPoint, 5> HintTurn{};
 };

@@ -10,6 +10,8 @@
 #include <QTextBrowser>
 #include <QtTest>
 
+#include <vector>
+
 namespace {
 
 const QStringList kSections = {
@@ -81,12 +83,14 @@ void TestDlgHelp::documentHasTheEightSections() {
             cells << b.text();
         }
     }
-    const std::pair<const char*, const char*> rows[] = {
+    std::vector<std::pair<const char*, const char*>> rows = {
         {"1, 2, 3", "squares"},        {"Left, Right", "choose"}, {"Enter, Space", "play"},
         {"Tab, Shift+Tab", "buttons"}, {"F2, Ctrl+N", "new one"}, {"F1", "rules"},
         {"Ctrl+P", "player names"},    {"M", "sound on or off"},  {"Ctrl+Q", "quit"},
         {"Esc", "close a dialog"},
     };
+    // The keys of exact play.
+    rows.insert(rows.end(), {{"H", "hint"}, {"A", "analysis"}});
     for (const auto& [key, does] : rows) {
         const qsizetype at = cells.indexOf(QString::fromUtf8(key));
         QVERIFY2(at > 0 && at + 1 < cells.size(), key);

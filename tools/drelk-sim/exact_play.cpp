@@ -6,29 +6,17 @@
 #include <memory>
 
 #include "game/board.h"
+#include "game/exact_advice.h"
 #include "game/race_solver.h"
 #include "sim_driver.h"
 
 namespace {
-
-// A move losing more than this many expected points counts as a mistake.
-constexpr double MistakePoints = 1.0;
 
 TRaceBoard RaceBoardOfEntry(const GameRecordEntry& game) {
     TBoard board;
     PlaceColours(board, [&game](int x, int y) { return game.Colours[x - 1][y - 1]; });
     PlaceValves(board, [&game](int x, int y) { return game.Valves[x - 1][y - 1]; });
     return PrepareRaceBoard(board);
-}
-
-// Fixed decimals, without the sign of a zero that is only rounding.
-std::string Decimal(double value, int places) {
-    char text[64];
-    if (std::fabs(value) < 0.5 * std::pow(10.0, -places)) {
-        value = 0;
-    }
-    std::snprintf(text, sizeof text, "%.*f", places, value);
-    return text;
 }
 
 std::string SquarePair(TPoint a, TPoint b) {
@@ -46,13 +34,16 @@ struct MoveWatcher : SimObserver {
     void StateCreated(TGameState& state) override { State = &state; }
 };
 
-struct PlayerTotals {
-    int Moves = 0;
-    double Lost = 0;
-    int Mistakes = 0;
-};
-
 } // namespace
+
+std::string Decimal(double value, int places) {
+    char text[64];
+    if (std::fabs(value) < 0.5 * std::pow(10.0, -places)) {
+        value = 0;
+    }
+    std::snprintf(text, sizeof text, "%.*f", places, value);
+    return text;
+}
 
 void PrintSolvedBoard(const GameRecordEntry& game, const LinePrinter& print) {
     auto solution = std::make_unique<TRaceSolution>();
@@ -91,11 +82,8 @@ void PrintAnalysis(const GameRecord& record, const LinePrinter& print) {
     auto solution = std::make_unique<TRaceSolution>();
     int64_t game = -1;
     int move = 0;
-    TRacePosition before;
-    TPoint squares[2];
-    int mover = 0;
-    uint8_t offer = 0;
-    PlayerTotals totals[2];
+    TPlayedMove played;
+    std::array<TLossTotals, 2> totals{};
     SimDriver driver([&](const nlohmann::ordered_json& line) {
         const std::string event = line.at("event");
         if (event == "newGame") {
@@ -107,36 +95,28 @@ void PrintAnalysis(const GameRecord& record, const LinePrinter& print) {
                 // The board is laid by now; each game is solved once.
                 SolveRaceBoard(RaceBoardOf(state), *solution);
             }
-            mover = line.at("mover");
-            offer = line.at("offer");
-            squares[0] = state.Pos[1];
-            squares[1] = state.Pos[2];
-            before = RacePositionOf(state.Pos[1], state.Pos[2]);
+            played.Mover = line.at("mover");
+            played.Offer = line.at("offer");
+            played.Squares = {state.Pos[1], state.Pos[2]};
         } else if (event == "commit") {
-            const int played = line.at("distance");
-            const int best = BestDistance(*solution, before, mover, offer);
-            const double gain = MoveValue(*solution, before, mover, best) -
-                                MoveValue(*solution, before, mover, played);
-            const double lost = std::max(0.0, mover == 1 ? gain : -gain);
-            PlayerTotals& t = totals[mover - 1];
-            ++t.Moves;
-            t.Lost += lost;
-            t.Mistakes += lost > MistakePoints ? 1 : 0;
+            played.Distance = line.at("distance");
+            const TMoveVerdict verdict = JudgeMove(*solution, played);
+            totals[played.Mover - 1].Add(verdict.Lost);
             ++move;
             print("{\"game\":" + std::to_string(game) + ",\"move\":" + std::to_string(move) +
-                  ",\"mover\":" + std::to_string(mover) +
-                  ",\"pos\":" + SquarePair(squares[0], squares[1]) + ",\"offer\":\"" +
-                  OfferKey(offer) + "\",\"played\":" + std::to_string(played) +
-                  ",\"best\":" + std::to_string(best) + ",\"lost\":" + Decimal(lost, 6) + "}\n");
+                  ",\"mover\":" + std::to_string(played.Mover) +
+                  ",\"pos\":" + SquarePair(played.Squares[0], played.Squares[1]) + ",\"offer\":\"" +
+                  OfferKey(played.Offer) + "\",\"played\":" + std::to_string(played.Distance) +
+                  ",\"best\":" + std::to_string(verdict.Best) +
+                  ",\"lost\":" + Decimal(verdict.Lost, 6) + "}\n");
         }
     });
     driver.SetObserver(&watcher);
     driver.Replay(record);
     for (int p = 1; p <= 2; ++p) {
-        const PlayerTotals& t = totals[p - 1];
+        const TLossTotals& t = totals[p - 1];
         print("{\"player\":" + std::to_string(p) + ",\"moves\":" + std::to_string(t.Moves) +
-              ",\"lost\":" + Decimal(t.Lost, 6) +
-              ",\"meanLost\":" + Decimal(t.Moves == 0 ? 0 : t.Lost / t.Moves, 6) +
+              ",\"lost\":" + Decimal(t.Lost, 6) + ",\"meanLost\":" + Decimal(t.MeanLost(), 6) +
               ",\"mistakes\":" + std::to_string(t.Mistakes) + "}\n");
     }
 }

@@ -22,6 +22,7 @@
 #include "rgb_png.h"
 #include "series.h"
 #include "sim_driver.h"
+#include "strength.h"
 
 namespace {
 
@@ -53,6 +54,14 @@ const char* const Usage =
     "      Replays the record and prints for every move the distance played, the best one and\n"
     "      the expected points lost, then per player the moves, the points lost in total and\n"
     "      per move, and the mistakes (moves losing more than 1 point).\n"
+    "  drelk-sim strength --boards B --positions P [--seed S]\n"
+    "      Lays B random boards and draws P decisions spread evenly over them: turn-start\n"
+    "      positions drawn uniformly among those with an offer of two distances. Prints for\n"
+    "      levels 1..10 and perfect the expected points lost per decision against the exact\n"
+    "      values, the total and the mistakes (moves losing more than 1 point).\n"
+    "  drelk-sim strength --match A,B --games N [--seed S]\n"
+    "      Plays N games of level A against level B, the starter alternating, and prints\n"
+    "      player 1's points minus player 2's per game with its 95 % confidence interval.\n"
     "  drelk-sim --help\n";
 
 // Bad input or lost output: one line on standard error and exit status 2.
@@ -348,6 +357,51 @@ int Analyse(const std::vector<std::string>& args) {
     return 0;
 }
 
+int Strength(const std::vector<std::string>& args) {
+    std::optional<int> boards;
+    std::optional<int> positions;
+    std::optional<std::pair<uint8_t, uint8_t>> match;
+    std::optional<uint64_t> games;
+    uint64_t seed = 1;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& option = args[i];
+        if (i + 1 >= args.size()) {
+            throw Failure{"drelk-sim: " + option + ": missing value (see --help)"};
+        }
+        const std::string& value = args[++i];
+        if (option == "--boards") {
+            boards = ParseNumber<int>(value, 1, 100000, "--boards");
+        } else if (option == "--positions") {
+            positions = ParseNumber<int>(value, 1, 10000000, "--positions");
+        } else if (option == "--match") {
+            const auto comma = value.find(',');
+            if (comma == std::string::npos) {
+                throw Failure{"drelk-sim: --match: expected A,B, got \"" + value + "\""};
+            }
+            match = {ParseLevel(value.substr(0, comma)), ParseLevel(value.substr(comma + 1))};
+        } else if (option == "--games") {
+            games = ParseNumber<uint64_t>(value, 1, 1000000, "--games");
+        } else if (option == "--seed") {
+            seed = ParseNumber<uint64_t>(value, 0, UINT64_MAX, "--seed");
+        } else {
+            throw Failure{"drelk-sim: unknown option " + option + " (see --help)"};
+        }
+    }
+    const bool levelTable = boards && positions && !match && !games;
+    const bool matchTable = match && games && !boards && !positions;
+    if (!levelTable && !matchTable) {
+        throw Failure{"drelk-sim: strength needs either --boards B --positions P or --match A,B "
+                      "--games N (see --help)"};
+    }
+    SeedRandom(seed);
+    const auto print = [](const std::string& line) { Print(line); };
+    if (levelTable) {
+        PrintLevelStrength(*boards, *positions, print);
+        return 0;
+    }
+    return PrintMatch(match->first, match->second, *games, print) == *games ? 0 : 1;
+}
+
 int Run(std::vector<std::string> args) {
     if (args.empty()) {
         throw Failure{"drelk-sim: missing command (see --help)"};
@@ -372,6 +426,9 @@ int Run(std::vector<std::string> args) {
     }
     if (command == "analyse") {
         return Analyse(args);
+    }
+    if (command == "strength") {
+        return Strength(args);
     }
     throw Failure{"drelk-sim: unknown command \"" + command + "\" (see --help)"};
 }

@@ -2,6 +2,7 @@
 // replay refuses them, and the analysis of games a perfect player took part in.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -131,4 +132,53 @@ TEST_F(ExactPlay, TheAnalysisFindsNoLossInThePerfectPlayersMoves) {
     }
     EXPECT_EQ(lines[lines.size() - 2].substr(lines[lines.size() - 2].size() - 13),
               "\"mistakes\":0}");
+}
+
+TEST_F(ExactPlay, StrengthPrintsALineForEachLevelAndThePerfectPlayerLosesNothing) {
+    SimResult r = Run("strength --boards 3 --positions 100 --seed 11");
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    std::vector<std::string> lines = SplitLines(r.Out);
+    ASSERT_EQ(lines.size(), 11u);
+    const std::regex shape(R"(\{"level":(\d+|"perfect"),"boards":3,"decisions":100,)"
+                           R"("meanLost":(\d+\.\d{6}),"lost":(\d+\.\d{6}),"mistakes":(\d+)\})");
+    std::vector<double> mean;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(lines[i], m, shape)) << lines[i];
+        EXPECT_EQ(m[1], i < 10 ? std::to_string(i + 1) : "\"perfect\"");
+        EXPECT_NEAR(std::stod(m[2]) * 100, std::stod(m[3]), 1e-3) << lines[i];
+        EXPECT_LE(std::stoi(m[4]), 100);
+        mean.push_back(std::stod(m[2]));
+    }
+    EXPECT_EQ(lines.back(), R"({"level":"perfect","boards":3,"decisions":100,"meanLost":0.000000,)"
+                            R"("lost":0.000000,"mistakes":0})");
+    // Level 1 looks a single half-move ahead: on these 100 decisions it gives away more than
+    // level 10 (a fixed seed; a look-ahead that stopped using its depth would fail it).
+    EXPECT_GT(mean[0], mean[9] + 1.0);
+    // The same seed draws the same boards and positions.
+    EXPECT_EQ(Run("strength --boards 3 --positions 100 --seed 11").Out, r.Out);
+}
+
+TEST_F(ExactPlay, AMatchAlternatesTheStarterAndGivesAnInterval) {
+    SimResult r = Run("strength --match perfect,2 --games 40 --seed 5");
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const std::regex shape(
+        R"(\{"levels":\["perfect",2\],"games":40,"starts":\[20,20\],)"
+        R"("wins":\[(\d+),(\d+)\],"draws":(\d+),"pointsPerGame":(-?\d+\.\d{3}),)"
+        R"("deviation":(\d+\.\d{3}),"ci95":\[(-?\d+\.\d{3}),(-?\d+\.\d{3})\]\}\n)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(r.Out, m, shape)) << r.Out;
+    EXPECT_EQ(std::stoi(m[1]) + std::stoi(m[2]) + std::stoi(m[3]), 40);
+    const double mean = std::stod(m[4]);
+    const double low = std::stod(m[6]);
+    const double high = std::stod(m[7]);
+    EXPECT_NEAR((low + high) / 2, mean, 0.002);
+    EXPECT_NEAR(high - low, 2 * 1.96 * std::stod(m[5]) / std::sqrt(40.0), 0.01);
+    for (const std::string bad :
+         {"strength", "strength --boards 3", "strength --boards 0 --positions 5",
+          "strength --match perfect --games 3", "strength --match 1,2 --boards 3 --positions 4"}) {
+        SimResult refused = Run(bad);
+        EXPECT_EQ(refused.Status, 2) << bad;
+        EXPECT_EQ(refused.Out, "") << bad;
+    }
 }

@@ -1,0 +1,103 @@
+// The hint's words and mark, and the record of played moves kept for the analysis.
+#include "app/exact_hints.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+QString ExpectedPointsText(double points) {
+    const double tenths = std::round(points * 10);
+    if (tenths == 0) {
+        return QStringLiteral("0.0");
+    }
+    const QString digits = QString::number(std::fabs(tenths) / 10, 'f', 1);
+    return (tenths > 0 ? QStringLiteral("+") : QStringLiteral("\u2212")) + digits;
+}
+
+namespace {
+
+QString Squares(int distance) {
+    return distance == 1 ? QStringLiteral("1 square") : QStringLiteral("%1 squares").arg(distance);
+}
+
+} // namespace
+
+QString HintText(const TOfferAdvice& advice) {
+    QStringList parts;
+    for (const TOfferedChoice& choice : advice.Choices) {
+        parts << QStringLiteral("%1: %2").arg(Squares(choice.Distance),
+                                              ExpectedPointsText(choice.Expected));
+    }
+    if (!parts.isEmpty()) {
+        parts[0] += QStringLiteral(" expected");
+    }
+    return parts.join(QStringLiteral(", ")) +
+           QStringLiteral(". Best: %1.").arg(Squares(advice.Best));
+}
+
+THintMark::THintMark(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("HintMark"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void THintMark::paintEvent(QPaintEvent*) {
+    // Only the corners: the target's own caret and the keyboard frame stay in view between them.
+    QPainter painter(this);
+    const QColor edge(29, 102, 115);
+    const QColor light(238, 231, 213);
+    const int z = Zoom;
+    const int arm = 13 * z;
+    const QRect r = rect();
+    // Each corner is a band of teal, cream and teal, as the keyboard frame's edges are.
+    const auto corner = [&](const QRect& box, int width, const QColor& colour) {
+        const int l = box.left();
+        const int t = box.top();
+        const int rr = box.right() + 1;
+        const int b = box.bottom() + 1;
+        const int a = arm - (box.left() - r.left());
+        painter.fillRect(l, t, a, width, colour);
+        painter.fillRect(l, t, width, a, colour);
+        painter.fillRect(rr - a, t, a, width, colour);
+        painter.fillRect(rr - width, t, width, a, colour);
+        painter.fillRect(l, b - width, a, width, colour);
+        painter.fillRect(l, b - a, width, a, colour);
+        painter.fillRect(rr - a, b - width, a, width, colour);
+        painter.fillRect(rr - width, b - a, width, a, colour);
+    };
+    corner(r, 5 * z, edge);
+    corner(r.adjusted(z, z, -z, -z), 3 * z, light);
+}
+
+void TGameMoves::Start() {
+    Moves.clear();
+    Offered.reset();
+}
+
+void TGameMoves::OfferMade(const TGameState& state, int offer) {
+    TPlayedMove move;
+    move.Squares = {state.Pos[1], state.Pos[2]};
+    move.Mover = state.SideToMove;
+    move.Offer = static_cast<uint8_t>(offer);
+    Offered = move;
+}
+
+void TGameMoves::MoveCommitted(int distance) {
+    if (!Offered) {
+        return;
+    }
+    Offered->Distance = distance;
+    Moves.push_back(*Offered);
+    Offered.reset();
+}
+
+void TGameMoves::Finish(std::shared_ptr<const TRaceSolution> solution, const QString& name1,
+                        const QString& name2) {
+    Last = Moves;
+    LastSolution = std::move(solution);
+    Names = {name1, name2};
+}
+
+TGameAnalysis TGameMoves::AnalyseLast() const {
+    return LastSolution != nullptr ? AnalyseGame(*LastSolution, Last) : TGameAnalysis{};
+}
