@@ -379,8 +379,7 @@ public:
         Form.BoardView->ScoresChanged(player);
         Form.ScoreGained(player);
     }
-    // The last move's trace goes when the next move starts and appears when its playback ends.
-    void MoveCommitted(const TGameState&, int, int) override { Form.BoardView->ClearTrace(); }
+    // The last move's trace appears when its playback ends (and goes when the next move starts).
     void PlaybackEnded(const TGameState& state) override {
         Form.BoardView->SetTrace(TraceOfScript(state));
     }
@@ -402,6 +401,7 @@ public:
         Form.Moves->OfferMade(state, offer);
     }
     void MoveCommitted(const TGameState& state, int, int distance) override {
+        Form.BoardView->ClearTrace();
         Form.Moves->MoveCommitted(distance);
         if (state.SideToMove == 0) {
             Form.GameEnded();
