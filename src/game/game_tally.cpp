@@ -5,8 +5,10 @@
 
 #include "game/board.h"
 
-std::optional<TGameOutcome> OutcomeOf(const TGameState& state) {
-    if (state.SideToMove != 0 || !OnBoard(state.Pos[1]) || !OnBoard(state.Pos[2])) {
+std::optional<TGameOutcome> OutcomeOf(const TGameState& state, TStatusKind shown) {
+    const bool ends = shown == TStatusKind::Win || shown == TStatusKind::Draw ||
+                      shown == TStatusKind::DrawWithBonus;
+    if (!ends || !OnBoard(state.Pos[1]) || !OnBoard(state.Pos[2])) {
         return std::nullopt;
     }
     const TRacePosition pos = RacePositionOf(state.Pos[1], state.Pos[2]);

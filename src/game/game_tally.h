@@ -14,9 +14,10 @@ struct TGameOutcome {
     OneBased<int, 2> Points{};
 };
 
-// The outcome of a game whose end has just been shown: the winner is the piece on its goal,
-// else the game is drawn with the bonus of the blocked pieces. None while the game goes on.
-std::optional<TGameOutcome> OutcomeOf(const TGameState& state);
+// The outcome of a game as its end is shown (`shown` a win or a draw; none for any other text):
+// the winner is the piece on its goal, else the game is drawn with the bonus of the blocked
+// pieces. It reads only the pieces, so it holds also before the draw's bonus is added.
+std::optional<TGameOutcome> OutcomeOf(const TGameState& state, TStatusKind shown);
 
 // The squares along the mover's path that a move's valve chain carried it forward (0 for no
 // chain, and for a chain that took it back towards home).

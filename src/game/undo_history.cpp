@@ -63,6 +63,7 @@ void Restore(TGameState& state, const TTurnSnapshot& s) {
 void TUndoHistory::Clear() {
     Snapshots.clear();
     TurnKept = false;
+    Moves = 0;
 }
 
 void TUndoHistory::TurnStarted(const TGameState& state) {
@@ -74,6 +75,7 @@ void TUndoHistory::TurnStarted(const TGameState& state) {
     TurnKept = m != 0 && state.Level[m] == 0;
     if (TurnKept) {
         Snapshots.push_back(SnapshotOf(state));
+        Snapshots.back().MovesBefore = Moves;
     }
 }
 
@@ -83,6 +85,7 @@ void TUndoHistory::MoveCommitted(const TGameState& state, int mover) {
         Snapshots.back().Played = true;
     }
     TurnKept = false;
+    ++Moves;
 }
 
 int TUndoHistory::LastPlayed() const {
@@ -112,6 +115,7 @@ bool TUndoHistory::Undo(TGameState& state) {
     back.Played = false;
     // The turn gone back to is under way again; its move, when made, is the one to take back.
     TurnKept = true;
+    Moves = back.MovesBefore;
     Restore(state, back);
     TGameOwner& owner = OwnerOf(state);
     owner.ShowStatus(TStatusKind::ToMove, state.SideToMove, 0);

@@ -25,6 +25,8 @@ struct TTurnSnapshot {
     uint8_t ValveStep = 0;
     std::array<uint16_t, 256> ComputerPositions{};
     uint16_t ComputerPositionCount = 0;
+    // How many moves of the game had been made before this turn.
+    std::size_t MovesBefore = 0;
     // Whether the person has played a move from this turn.
     bool Played = false;
 };
@@ -55,6 +57,8 @@ public:
 
     // How many turns are kept.
     std::size_t Turns() const { return Snapshots.size(); }
+    // How many moves of this game stand, both sides' (those taken back not counted).
+    std::size_t MovesMade() const { return Moves; }
 
 private:
     // The last played snapshot, or -1.
@@ -65,4 +69,5 @@ private:
     uint32_t Preparation = 0;
     // Whether the turn under way has a snapshot (the last one).
     bool TurnKept = false;
+    std::size_t Moves = 0;
 };

@@ -238,25 +238,39 @@ TEST(Statistics, TheOutcomeMatchesThePointsTheGameScored) {
         SeedRandom(seed);
         struct Owner : HookLog {
             TGameTally Tally;
+            std::vector<TGameOutcome> Outcomes;
+            int OtherTexts = 0;
+            void ShowStatus(TStatusKind kind, int player, int value) override {
+                // Asked as the window asks it: while the end is being shown.
+                if (const auto outcome = OutcomeOf(State(), kind)) {
+                    Outcomes.push_back(*outcome);
+                } else {
+                    ++OtherTexts;
+                }
+                HookLog::ShowStatus(kind, player, value);
+            }
+            const TGameState* Watched = nullptr;
+            const TGameState& State() const { return *Watched; }
             void OfferMade(const TGameState& state, int) override { Tally.TurnStarted(state); }
             void MoveCommitted(const TGameState& state, int mover, int distance) override {
                 Tally.MoveCommitted(state, mover, distance);
             }
         } owner;
         TGameState state;
+        owner.Watched = &state;
         SetOwner(state, &owner);
         ChangeLevels(state, 1, 2);
         SetNextStarter(state, static_cast<int>(seed % 2) + 1);
         SetScores(state, 65000, 10);
         NewGame(state);
-        EXPECT_FALSE(OutcomeOf(state).has_value());
         for (int tick = 0; tick < 200000 && state.SideToMove != 0; ++tick) {
             owner.Now += TickMilliseconds;
             tmrTickTimer(state);
         }
         ASSERT_EQ(state.SideToMove, 0) << "seed " << seed;
-        const std::optional<TGameOutcome> outcome = OutcomeOf(state);
-        ASSERT_TRUE(outcome.has_value());
+        ASSERT_EQ(owner.Outcomes.size(), 1u) << "seed " << seed;
+        EXPECT_GT(owner.OtherTexts, 0);
+        const std::optional<TGameOutcome> outcome = owner.Outcomes.front();
         EXPECT_EQ(uint16_t(65000 + outcome->Points[1]), state.Score[1]) << "seed " << seed;
         EXPECT_EQ(uint16_t(10 + outcome->Points[2]), state.Score[2]) << "seed " << seed;
         if (outcome->Winner != 0) {

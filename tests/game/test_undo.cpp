@@ -185,10 +185,13 @@ TEST(Undo, TwoPeopleTakeBackTheLastMoveWhoeverMadeIt) {
     ASSERT_TRUE(g.PlayFirstOffer());
     ASSERT_EQ(g.State.SideToMove, 1);
     // Player 2's move goes first, then player 1's: one move a time.
+    EXPECT_EQ(g.Owner.History.MovesMade(), 2u);
     ASSERT_TRUE(g.Owner.History.Undo(g.State));
     ExpectSameTurn(second, g.State);
+    EXPECT_EQ(g.Owner.History.MovesMade(), 1u);
     ASSERT_TRUE(g.Owner.History.Undo(g.State));
     ExpectSameTurn(first, g.State);
+    EXPECT_EQ(g.Owner.History.MovesMade(), 0u);
     EXPECT_FALSE(g.Owner.History.Undo(g.State));
 }
 
@@ -251,8 +254,11 @@ TEST(Undo, TheTurnGoneBackToCanBePlayedAndTakenBackAgain) {
     const TGameState before = g.State;
     for (int round = 0; round < 3; ++round) {
         ASSERT_TRUE(g.PlayFirstOffer());
+        // The person's move and the computer's reply.
+        EXPECT_EQ(g.Owner.History.MovesMade(), 2u);
         ASSERT_TRUE(g.Owner.History.Undo(g.State));
         ExpectSameTurn(before, g.State);
+        EXPECT_EQ(g.Owner.History.MovesMade(), 0u);
     }
     EXPECT_EQ(g.Owner.History.Turns(), 1u);
 }
