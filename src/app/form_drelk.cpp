@@ -8,6 +8,7 @@
 #include "app/dlg_about.h"
 #include "app/dlg_help.h"
 #include "app/dlg_players.h"
+#include "app/game_memory.h"
 #include "app/kiv_button_widget.h"
 #include "app/screen_check.h"
 #include "app/settings_values.h"
@@ -225,7 +226,7 @@ TFormDrelk::TFormDrelk(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      Game(std::make_unique<TGameState>()),
+      Game(std::make_unique<TGameState>()), GameMemory(std::make_unique<TGameMemory>()),
       DeviceBuffer(ClientWidth, ClientHeight, QImage::Format_RGB32) {
     InstallAccessibleWidgets();
     setObjectName(QStringLiteral("FormDrelk"));
@@ -357,6 +358,11 @@ public:
     void ShowStatus(TStatusKind kind, int player, int value) override {
         Form.BoardView->ShowStatus(kind, static_cast<uint8_t>(player),
                                    static_cast<uint16_t>(value));
+        Form.GameEndShown(kind);
+    }
+    void OfferMade(const TGameState& state, int) override { Form.GameMemory->TurnStarted(state); }
+    void MoveCommitted(const TGameState& state, int mover, int distance) override {
+        Form.GameMemory->MoveCommitted(state, mover, distance);
     }
     void ScoresChanged(int player) override { Form.BoardView->ScoresChanged(player); }
     void PlaySoundEffect(const std::string& name) override { Form.PlaySoundEffect(name); }
@@ -424,7 +430,11 @@ void TFormDrelk::FormCreate() {
         BoardView->ClientWidth = ClientWidth;
         GameLink = std::make_unique<TGameLink>(*this);
         SetOwner(*Game, GameLink.get());
+        // Whether the player has been here before: the settings file is written on the way out.
+        IsFirstStart = !SettingsFileName().empty() &&
+                       !QFileInfo::exists(QString::fromStdString(SettingsFileName()));
         LoadSettings();
+        LoadMemory();
         SetNextStarter(*Game, static_cast<int>(Random(100) / 50 + 1));
         InitialDraw();
         NewGame(*Game);
@@ -454,6 +464,7 @@ void TFormDrelk::FormDestroy() {
     // over the user's file.
     if (SettingsLoaded) {
         SaveSettings();
+        StoreMemory();
     }
     // The buttons hold images of the library: they go first, then the view's images, then the
     // library itself.
@@ -952,6 +963,7 @@ QMenu* TFormDrelk::ViewMenu() {
     ZoomMenu = new QMenu(this);
     ZoomMenu->setObjectName(QStringLiteral("mnuView"));
     ZoomMenu->setTitle(QStringLiteral("View"));
+    AddMemoryActions(ZoomMenu);
     for (const char* name : {"actZoomIn", "actZoomOut", "actZoomReset"}) {
         ZoomMenu->addAction(findChild<QAction*>(QString::fromLatin1(name)));
     }
@@ -1070,8 +1082,15 @@ void TFormDrelk::showEvent(QShowEvent* event) {
 }
 
 void TFormDrelk::FormShow() {
+    if (CreateDone && !MemoryMessage.isEmpty()) {
+        QMessageBox::warning(this, ApplicationTitle(), MemoryMessage);
+        MemoryMessage.clear();
+    }
     if (CreateDone && GetShowSplash()) {
         ShowAboutDialog();
+    }
+    if (CreateDone && IsFirstStart) {
+        ShowFirstStartPage();
     }
 }
 
@@ -1139,6 +1158,18 @@ bool TFormDrelk::HandleShortcut(QKeyEvent* event) {
             }
             return true;
         }
+    }
+    if (ctrl && key == Qt::Key_Z) {
+        if (fresh) {
+            UndoMove();
+        }
+        return true;
+    }
+    if (plain && key == Qt::Key_F3) {
+        if (fresh) {
+            ShowStatisticsDialog();
+        }
+        return true;
     }
     if (ctrl && key == Qt::Key_Q) {
         // As the window's close button closes it: the settings are saved on the way out.
