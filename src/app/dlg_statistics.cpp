@@ -94,6 +94,8 @@ void TDlgStatistics::ShowStatistics(const TStatistics& stats) {
         ++row;
     }
     grdPlayers->resizeColumnsToContents();
+    // The names take the room the numbers leave.
+    grdPlayers->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     cmdReset->setEnabled(!stats.Players.empty());
 }
 

@@ -464,7 +464,7 @@ void TFormDrelk::FormDestroy() {
     // over the user's file.
     if (SettingsLoaded) {
         SaveSettings();
-        StoreMemory();
+        StoreMemory(false);
     }
     // The buttons hold images of the library: they go first, then the view's images, then the
     // library itself.

@@ -222,8 +222,9 @@ private:
 
     // The turns that may be taken back and the statistics that outlast the run.
     void LoadMemory();
-    // Stores the statistics with the series of the names on the board; a failure is told once.
-    void StoreMemory();
+    // Stores the statistics with the series of the names on the board; a failure is told once,
+    // and never on the way out, when no message can be answered.
+    void StoreMemory(bool tellProblem = true);
     void AddMemoryActions(QMenu* menu);
     void ShowFirstStartPage();
     // A status text has been shown: the end of a game is recorded and stored.

@@ -33,14 +33,14 @@ void TFormDrelk::LoadMemory() {
     }
 }
 
-void TFormDrelk::StoreMemory() {
+void TFormDrelk::StoreMemory(bool tellProblem) {
     if (BoardView == nullptr) {
         return;
     }
     const std::string error =
         GameMemory->Save(NameOf(BoardView->PlayerName[1]), NameOf(BoardView->PlayerName[2]),
                          Game->Score[1], Game->Score[2]);
-    if (error.empty() || MemoryProblemTold || Closing) {
+    if (error.empty() || MemoryProblemTold || Closing || !tellProblem) {
         return;
     }
     MemoryProblemTold = true;
