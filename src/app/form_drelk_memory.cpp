@@ -129,13 +129,16 @@ void TFormDrelk::AddMemoryActions(QMenu* menu) {
 }
 
 void TFormDrelk::ShowFirstStartPage() {
-    if (FirstStartPage != nullptr) {
+    // The About box before it may have been closed by the window's own closing.
+    if (FirstStartPage != nullptr || Closing || !isVisible()) {
         return;
     }
     // Beside the board rather than in front of it: the new player may try a move while reading.
     auto* page = new TDlgHowToPlay(this);
     page->setAttribute(Qt::WA_DeleteOnClose);
     page->setModal(false);
+    // The program ends with its window, whether or not the page is still open.
+    page->setAttribute(Qt::WA_QuitOnClose, false);
     FirstStartPage = page;
     connect(page, &QObject::destroyed, this, [this] { FirstStartPage = nullptr; });
     page->show();
