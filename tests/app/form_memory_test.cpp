@@ -14,6 +14,7 @@
 #include "game/moves.h"
 #include "game/statistics_file.h"
 #include "game/turn_flow.h"
+#include "game_fixture.h"
 
 #include <QDir>
 #include <QLabel>
@@ -46,17 +47,6 @@ public:
     bool IsActive() override { return true; }
     uint32_t Now = 1000;
 };
-
-TPoint SquareAtIndex(int index) {
-    for (int x = 1; x <= BoardLanes; ++x) {
-        for (int y = 1; y <= BoardRows; ++y) {
-            if (PathIndex({x, y}) == index) {
-                return {x, y};
-            }
-        }
-    }
-    return {0, 0};
-}
 
 int Colours(const QImage& image) {
     std::set<QRgb> seen;
@@ -220,8 +210,8 @@ private slots:
         MakeForm(kAgainstComputer);
         TGameState& state = PersonToMove();
         // Player 1 one square before its goal: its one offer wins.
-        state.Pos[1] = SquareAtIndex(LastPathIndex - 1);
-        state.Pos[2] = SquareAtIndex(30);
+        state.Pos[1] = AtIndex(LastPathIndex - 1);
+        state.Pos[2] = AtIndex(30);
         SetScores(state, 500, 20);
         StartTurn(state);
         const TGameState before = state;
