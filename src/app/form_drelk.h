@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QRegion>
 #include <QString>
@@ -175,7 +176,7 @@ public:
     // Whether this run found no settings file: the How-to-play page then opens after the start.
     bool FirstStart() const { return IsFirstStart; }
     // The How-to-play page of the first start while it is open, else null.
-    QWidget* HowToPlayPage() const { return FirstStartPage; }
+    QWidget* HowToPlayPage() const { return FirstStartPage.data(); }
     // Keyboard play of the board: the paint box hands over Tab while it has the focus.
     bool StepKeySelection(bool next);
     void BoardFocusedByKey(bool fromStart);
@@ -235,7 +236,8 @@ private:
     bool IsFirstStart = false;
     QString MemoryMessage;
     bool MemoryProblemTold = false;
-    QWidget* FirstStartPage = nullptr;
+    // Emptied by the page itself as it goes, also while the window is being destroyed.
+    QPointer<QWidget> FirstStartPage;
     std::unique_ptr<TGameLink> GameLink;
     std::unique_ptr<TPX8Library> Library;
     std::unique_ptr<TBoardView> BoardView;

@@ -140,6 +140,5 @@ void TFormDrelk::ShowFirstStartPage() {
     // The program ends with its window, whether or not the page is still open.
     page->setAttribute(Qt::WA_QuitOnClose, false);
     FirstStartPage = page;
-    connect(page, &QObject::destroyed, this, [this] { FirstStartPage = nullptr; });
     page->show();
 }
