@@ -4,6 +4,7 @@
 #include "app/application_title.h"
 #include "app/cursor_table.h"
 #include "app/dialog_fonts.h"
+#include "app/dlg_how_to_play.h"
 #include "foundation/kiv_exception.h"
 
 #include <QFile>
@@ -35,6 +36,8 @@ constexpr char kKeyboardShortcuts[] = R"(
 <tr><td><b>Tab</b>, <b>Shift+Tab</b></td><td>go through the offered squares and the buttons</td></tr>
 <tr><td><b>F2</b>, <b>Ctrl+N</b></td><td>abandon this game, start a new one</td></tr>
 <tr><td><b>F1</b></td><td>these rules</td></tr>
+<tr><td><b>Ctrl+Z</b></td><td>take your last move back (against the computer its reply goes too; two players must agree)</td></tr>
+<tr><td><b>F3</b></td><td>the players' statistics</td></tr>
 <tr><td><b>Ctrl+P</b></td><td>player names and computer levels</td></tr>
 <tr><td><b>M</b></td><td>sound on or off</td></tr>
 <tr><td><b>H</b></td><td>hint: the best of the offered squares and what each is worth</td></tr>
@@ -72,6 +75,13 @@ TDlgHelp::TDlgHelp(QWidget* parent, const QString& resourceName) : QDialog(paren
     TCursorTable::Instance().Use(cmdClose, 1);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::accept);
 
+    cmdHowToPlay = new QPushButton(QStringLiteral("How to play"), this);
+    cmdHowToPlay->setObjectName(QStringLiteral("cmdHowToPlay"));
+    cmdHowToPlay->setGeometry(3, 288, 100, 25);
+    cmdHowToPlay->setAutoDefault(false);
+    TCursorTable::Instance().Use(cmdHowToPlay, 1);
+    connect(cmdHowToPlay, &QPushButton::clicked, this, [this] { ShowHowToPlayDialog(this); });
+
     LoadRules(resourceName);
     // Through the end and back: the view settles at the top of the document.
     richHelp->moveCursor(QTextCursor::End);
@@ -101,6 +111,7 @@ void TDlgHelp::FormResize() {
     const int h = height();
     cmdClose->move(w - kCloseRightGap - cmdClose->width(),
                    h - kCloseBottomGap - cmdClose->height());
+    cmdHowToPlay->move(cmdHowToPlay->x(), cmdClose->y());
     richHelp->resize(std::max(0, w - kTextRightGap - richHelp->x()),
                      std::max(0, h - kTextBottomGap - richHelp->y()));
     richHelp->update();

@@ -21,6 +21,8 @@ public:
     void LoadRules(const QString& resourceName);
 
     QPushButton* cmdClose;
+    // Opens the page with the pictures that a new player sees first.
+    QPushButton* cmdHowToPlay;
     QTextBrowser* richHelp;
 
 protected:

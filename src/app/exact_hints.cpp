@@ -91,6 +91,18 @@ void TGameMoves::MoveCommitted(int distance) {
     Offered.reset();
 }
 
+void TGameMoves::TakeBackTo(const TGameState& state) {
+    const std::array<TPoint, 2> squares = {state.Pos[1], state.Pos[2]};
+    for (std::size_t i = Moves.size(); i-- > 0;) {
+        if (Moves[i].Squares == squares && Moves[i].Mover == state.SideToMove) {
+            Offered = Moves[i];
+            Offered->Distance = 0;
+            Moves.resize(i);
+            return;
+        }
+    }
+}
+
 void TGameMoves::Finish(std::shared_ptr<const TRaceSolution> solution, const QString& name1,
                         const QString& name2) {
     Last = Moves;

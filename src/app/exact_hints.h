@@ -39,6 +39,9 @@ public:
     void Start();
     void OfferMade(const TGameState& state, int offer);
     void MoveCommitted(int distance);
+    // The game has gone back to the start of a turn it played: that turn and the moves after it
+    // are forgotten, and the turn waits for its move again.
+    void TakeBackTo(const TGameState& state);
     // The game has ended: it becomes the last game.
     void Finish(std::shared_ptr<const TRaceSolution> solution, const QString& name1,
                 const QString& name2);

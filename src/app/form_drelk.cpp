@@ -11,6 +11,7 @@
 #include "app/dlg_help.h"
 #include "app/dlg_players.h"
 #include "app/exact_hints.h"
+#include "app/game_memory.h"
 #include "app/kiv_button_widget.h"
 #include "app/screen_check.h"
 #include "app/settings_values.h"
@@ -231,7 +232,7 @@ TFormDrelk::TFormDrelk(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      Game(std::make_unique<TGameState>()),
+      Game(std::make_unique<TGameState>()), GameMemory(std::make_unique<TGameMemory>()),
       DeviceBuffer(ClientWidth, ClientHeight, QImage::Format_RGB32) {
     InstallAccessibleWidgets();
     Moves = std::make_unique<TGameMoves>();
@@ -374,6 +375,7 @@ public:
         if (kind == TStatusKind::Draw || kind == TStatusKind::DrawWithBonus) {
             Form.GameEnded();
         }
+        Form.GameEndShown(kind);
     }
     void ScoresChanged(int player) override {
         Form.BoardView->ScoresChanged(player);
@@ -399,10 +401,12 @@ public:
     }
     void OfferMade(const TGameState& state, int offer) override {
         Form.Moves->OfferMade(state, offer);
+        Form.GameMemory->TurnStarted(state);
     }
-    void MoveCommitted(const TGameState& state, int, int distance) override {
+    void MoveCommitted(const TGameState& state, int mover, int distance) override {
         Form.BoardView->ClearTrace();
         Form.Moves->MoveCommitted(distance);
+        Form.GameMemory->MoveCommitted(state, mover, distance);
         if (state.SideToMove == 0) {
             Form.GameEnded();
         }
@@ -465,7 +469,11 @@ void TFormDrelk::FormCreate() {
         BoardView->ClientWidth = ClientWidth;
         GameLink = std::make_unique<TGameLink>(*this);
         SetOwner(*Game, GameLink.get());
+        // Whether the player has been here before: the settings file is written on the way out.
+        IsFirstStart = !SettingsFileName().empty() &&
+                       !QFileInfo::exists(QString::fromStdString(SettingsFileName()));
         LoadSettings();
+        LoadMemory();
         SetNextStarter(*Game, static_cast<int>(Random(100) / 50 + 1));
         InitialDraw();
         NewGame(*Game);
@@ -495,6 +503,7 @@ void TFormDrelk::FormDestroy() {
     // over the user's file.
     if (SettingsLoaded) {
         SaveSettings();
+        StoreMemory(false);
     }
     // The buttons hold images of the library: they go first, then the view's images, then the
     // library itself.
@@ -997,6 +1006,7 @@ QMenu* TFormDrelk::ViewMenu() {
     ZoomMenu = new QMenu(this);
     ZoomMenu->setObjectName(QStringLiteral("mnuView"));
     ZoomMenu->setTitle(QStringLiteral("View"));
+    AddMemoryActions(ZoomMenu);
     for (const char* name : {"actZoomIn", "actZoomOut", "actZoomReset"}) {
         ZoomMenu->addAction(findChild<QAction*>(QString::fromLatin1(name)));
     }
@@ -1121,8 +1131,15 @@ void TFormDrelk::showEvent(QShowEvent* event) {
 }
 
 void TFormDrelk::FormShow() {
+    if (CreateDone && !MemoryMessage.isEmpty()) {
+        QMessageBox::warning(this, ApplicationTitle(), MemoryMessage);
+        MemoryMessage.clear();
+    }
     if (CreateDone && GetShowSplash()) {
         ShowAboutDialog();
+    }
+    if (CreateDone && IsFirstStart) {
+        ShowFirstStartPage();
     }
 }
 
@@ -1190,6 +1207,18 @@ bool TFormDrelk::HandleShortcut(QKeyEvent* event) {
             }
             return true;
         }
+    }
+    if (ctrl && key == Qt::Key_Z) {
+        if (fresh) {
+            UndoMove();
+        }
+        return true;
+    }
+    if (plain && key == Qt::Key_F3) {
+        if (fresh) {
+            ShowStatisticsDialog();
+        }
+        return true;
     }
     if (ctrl && key == Qt::Key_Q) {
         // As the window's close button closes it: the settings are saved on the way out.

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QRegion>
 #include <QString>
@@ -34,6 +35,7 @@ class TKivButtonWidget;
 class TPX8Library;
 class TSystemGlyphs;
 class TFormDrelk;
+class TGameMemory;
 
 // The highest computer level allowed, from the setting "MaxPly"; 0 until the settings are read.
 extern uint8_t MaxPly;
@@ -169,6 +171,17 @@ public:
     // Whether the game's playback and the computer may go on: the window is shown and not
     // minimised.
     bool PlayVisible() const;
+    // Takes the last person's move back (Ctrl+Z, the menu's Undo); between two people the one
+    // who asks is asked whether the other agrees. Does nothing while a move plays or the
+    // computer is about to choose.
+    void UndoMove();
+    // The players' records (F3, the menu's Statistics).
+    void ShowStatisticsDialog();
+    TGameMemory& Memory() { return *GameMemory; }
+    // Whether this run found no settings file: the How-to-play page then opens after the start.
+    bool FirstStart() const { return IsFirstStart; }
+    // The How-to-play page of the first start while it is open, else null.
+    QWidget* HowToPlayPage() const { return FirstStartPage.data(); }
     // Keyboard play of the board: the paint box hands over Tab while it has the focus.
     bool StepKeySelection(bool next);
     void BoardFocusedByKey(bool fromStart);
@@ -265,8 +278,23 @@ private:
     int GainTicks = 0;
     int PulseTicks = 0;
     bool PulseLit = false;
+    // The turns that may be taken back and the statistics that outlast the run.
+    void LoadMemory();
+    // Stores the statistics with the series of the names on the board; a failure is told once,
+    // and never on the way out, when no message can be answered.
+    void StoreMemory(bool tellProblem = true);
+    void AddMemoryActions(QMenu* menu);
+    void ShowFirstStartPage();
+    // A status text has been shown: the end of a game is recorded and stored.
+    void GameEndShown(TStatusKind kind);
 
     std::unique_ptr<TGameState> Game;
+    std::unique_ptr<TGameMemory> GameMemory;
+    bool IsFirstStart = false;
+    QString MemoryMessage;
+    bool MemoryProblemTold = false;
+    // Emptied by the page itself as it goes, also while the window is being destroyed.
+    QPointer<QWidget> FirstStartPage;
     std::unique_ptr<TGameLink> GameLink;
     std::unique_ptr<TPX8Library> Library;
     // The pictures of characters the board's font lacks; outlives the view that draws them.
