@@ -221,6 +221,13 @@ void TPaintBox::focusInEvent(QFocusEvent* event) {
     }
 }
 
+void TPaintBox::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) {
+        Form.BoardLeftByKey();
+    }
+}
+
 bool TPaintBox::focusNextPrevChild(bool next) {
     // Tab first walks the offered targets, then leaves the board.
     return Form.StepKeySelection(next) || QWidget::focusNextPrevChild(next);
@@ -1302,6 +1309,13 @@ bool TFormDrelk::StepKeySelection(bool next) {
 void TFormDrelk::BoardFocusedByKey(bool fromStart) {
     KeyboardPlay = true;
     KeyTarget = fromStart || IsNoSquare(Game->Target[2]) ? 1 : 2;
+    UpdateKeySelection();
+}
+
+void TFormDrelk::BoardLeftByKey() {
+    // The focus has gone on to the buttons: a selection left on the board would look as if Enter
+    // played it there.
+    KeyboardPlay = false;
     UpdateKeySelection();
 }
 

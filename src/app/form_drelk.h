@@ -61,6 +61,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
@@ -185,6 +186,7 @@ public:
     // Keyboard play of the board: the paint box hands over Tab while it has the focus.
     bool StepKeySelection(bool next);
     void BoardFocusedByKey(bool fromStart);
+    void BoardLeftByKey();
 
     // What the window adds to explain the game: the last move's trace, the pace of the
     // playback, the points a game's end gave, the invitation to the next game, the levels' hint.

@@ -232,6 +232,8 @@ private slots:
         for (QWidget* b : buttons) {
             Key(Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), b);
+            // The board's selection goes with the focus.
+            QCOMPARE(form.KeySelection(), 0);
         }
         // Round to the board again, and back out the other way through both targets.
         Key(Qt::Key_Tab);
