@@ -4,8 +4,10 @@
 #include "app/dlg_about.h"
 #include "app/form_drelk.h"
 #include "foundation/paths.h"
+#include "game/turn_flow.h"
 
 #include <QFile>
+#include <QTest>
 
 namespace apptest {
 
@@ -38,6 +40,21 @@ std::unique_ptr<TFormDrelk> MakeStillForm(const TSettingsFolder& folder, const Q
     delete DlgAbout;
     DlgAbout = new TDlgAbout();
     form->tmrTick->stop();
+    return form;
+}
+
+std::unique_ptr<TFormDrelk> MakeSpiedForm(const TSettingsFolder& folder, const QByteArray& settings,
+                                          const char* runtimeDir, std::vector<Committed>& moves,
+                                          std::unique_ptr<TCommitSpy>& spy) {
+    auto form = MakeStillForm(folder, settings, runtimeDir);
+    moves.clear();
+    spy = std::make_unique<TCommitSpy>(OwnerOf(form->State()), moves);
+    SetOwner(form->State(), spy.get());
+    form->show();
+    form->activateWindow();
+    if (!QTest::qWaitForWindowActive(form.get())) {
+        qFatal("the window did not become active");
+    }
     return form;
 }
 

@@ -126,6 +126,11 @@ private:
 // game. The program's files are looked for in runtimeDir.
 std::unique_ptr<TFormDrelk> MakeStillForm(const TSettingsFolder& folder, const QByteArray& settings,
                                           const char* runtimeDir);
+// A still window as MakeStillForm makes it, shown and active, with a spy noting its committed
+// moves in moves (cleared first); the spy is kept in spy.
+std::unique_ptr<TFormDrelk> MakeSpiedForm(const TSettingsFolder& folder, const QByteArray& settings,
+                                          const char* runtimeDir, std::vector<Committed>& moves,
+                                          std::unique_ptr<TCommitSpy>& spy);
 // Closes such a window and its About box.
 void EndForm(std::unique_ptr<TFormDrelk>& form);
 

@@ -90,15 +90,7 @@ private:
     std::unique_ptr<TCommitSpy> Spy;
 
     TFormDrelk& MakeForm(const char* settings) {
-        Form = apptest::MakeStillForm(*Folder, settings, DRELK_RUNTIME_DIR);
-        Moves.clear();
-        Spy = std::make_unique<TCommitSpy>(OwnerOf(Form->State()), Moves);
-        SetOwner(Form->State(), Spy.get());
-        Form->show();
-        Form->activateWindow();
-        if (!QTest::qWaitForWindowActive(Form.get())) {
-            qFatal("the window did not become active");
-        }
+        Form = apptest::MakeSpiedForm(*Folder, settings, DRELK_RUNTIME_DIR, Moves, Spy);
         return *Form;
     }
 

@@ -53,15 +53,7 @@ private:
 
     // A shown window over the settings, the timer stopped so that the test alone moves the game.
     TFormDrelk& MakeForm(const char* settings = kTwoPeopleInstant) {
-        Form = apptest::MakeStillForm(*Folder, settings, DRELK_RUNTIME_DIR);
-        Moves.clear();
-        Spy = std::make_unique<TCommitSpy>(OwnerOf(Form->State()), Moves);
-        SetOwner(Form->State(), Spy.get());
-        Form->show();
-        Form->activateWindow();
-        if (!QTest::qWaitForWindowActive(Form.get())) {
-            qFatal("the window did not become active");
-        }
+        Form = apptest::MakeSpiedForm(*Folder, settings, DRELK_RUNTIME_DIR, Moves, Spy);
         return *Form;
     }
 
