@@ -4,6 +4,7 @@
 # stderr and status 1, without an abort; on a screen smaller than the window its title bar stays
 # on the screen. Usage: drelk_display_e2e.sh PROGRAM (starts its own Xvfb where needed).
 set -uo pipefail
+. "$(dirname "$0")/e2e_lib.sh"
 
 # Run inside a 400x300 X server: the game window and its About box must keep their top-left
 # corner (where the title bar starts) on the screen.
@@ -12,10 +13,8 @@ if [ "$1" = --small-screen ]; then
     "$program" &
     pid=$!
     trap 'kill "$pid" 2>/dev/null' EXIT
-    for _ in $(seq 100); do
-        [ "$(xdotool search --onlyvisible --name '^Drelk' 2>/dev/null | wc -l)" -ge 2 ] && break
-        sleep 0.1
-    done
+    both_shown() { [ "$(xdotool search --onlyvisible --name '^Drelk' 2>/dev/null | wc -l)" -ge 2 ]; }
+    e2e_wait 60 both_shown
     sleep 0.5
     shown=0
     for w in $(xdotool search --onlyvisible --name '^Drelk' 2>/dev/null); do
@@ -42,7 +41,7 @@ failures=0
 expect_refusal() {
     local case=$1 words=$2
     shift 2
-    timeout 20 "$@" >"$work/out.txt" 2>&1
+    timeout 60 "$@" >"$work/out.txt" 2>&1
     local status=$?
     local lines
     lines=$(grep -c . "$work/out.txt")

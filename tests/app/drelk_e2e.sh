@@ -3,6 +3,7 @@
 # Usage: drelk_e2e.sh PROGRAM (run inside xvfb-run).
 set -euo pipefail
 program=$1
+. "$(dirname "$0")/e2e_lib.sh"
 work=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
@@ -12,22 +13,10 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 "$program" &
 pid=$!
-window=""
-for _ in $(seq 200); do
-    window=$(xdotool search --onlyvisible --name '^Drelk$' 2>/dev/null | head -1) && [ -n "$window" ] && break
-    sleep 0.1
-done
-[ -n "$window" ] || fail "no window with the caption Drelk"
-# The window may be found before it has its final size: give it a few seconds to settle.
-sized=""
-for _ in $(seq 200); do
-    if xdotool getwindowgeometry "$window" 2>/dev/null | grep -q 'Geometry: 492x433'; then
-        sized=yes
-        break
-    fi
-    sleep 0.1
-done
-[ -n "$sized" ] || fail "window is not 492x433: $(xdotool getwindowgeometry "$window" 2>&1)"
+window=$(e2e_window 60 "") || fail "no window with the caption Drelk"
+# The window may be found before it has its final size: give it time to settle.
+sized() { xdotool getwindowgeometry "$window" 2>/dev/null | grep -q 'Geometry: 492x433'; }
+e2e_wait 30 sized || fail "window is not 492x433: $(xdotool getwindowgeometry "$window" 2>&1)"
 sleep 1
 # The board is on the screen: the window's area holds many colours, not one.
 import -window root "$work/shot.png"

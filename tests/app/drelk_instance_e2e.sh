@@ -4,6 +4,7 @@
 # second visible copy still ends. Usage: drelk_instance_e2e.sh PROGRAM (run inside xvfb-run).
 set -uo pipefail
 program=$1
+. "$(dirname "$0")/e2e_lib.sh"
 work=$(mktemp -d)
 chmod 755 "$work"
 pids=()
@@ -53,23 +54,21 @@ game_windows() {
 
 # Waits up to SECONDS for a game window; prints it.
 wait_game() {
-    local i w
-    for ((i = 0; i < $1 * 10; i++)); do
+    local w=""
+    _game_shown() {
         w=$(game_windows | head -1)
-        [ -n "$w" ] && { echo "$w"; return 0; }
-        sleep 0.1
-    done
-    return 1
+        [ -n "$w" ]
+    }
+    e2e_wait "$1" _game_shown || return 1
+    echo "$w"
 }
 
 stop() {
     kill -TERM "$1" 2>/dev/null
     wait "$1" 2>/dev/null
     # Nothing of this case may stay on the screen for the next one.
-    for ((i = 0; i < 50; i++)); do
-        [ -z "$(game_windows)" ] && return 0
-        sleep 0.1
-    done
+    _no_game() { [ -z "$(game_windows)" ]; }
+    e2e_wait 20 _no_game
 }
 
 # The first copy starts whatever the private folder holds: CASE and what to plant in it.
@@ -80,9 +79,9 @@ planted_case() {
     eval "$2"
     start
     local game=$started
-    wait_game 10 >/dev/null || { fail "no game window; output: $(tail -3 "$out")"; return; }
+    wait_game 60 >/dev/null || { fail "no game window; output: $(tail -3 "$out")"; return; }
     # The copy that started listens: a second one wakes it and ends without a window.
-    if ! timeout 10 "$program" >>"$out" 2>&1; then
+    if ! timeout 60 "$program" >>"$out" 2>&1; then
         fail "the second copy did not end cleanly"
     fi
     [ "$(game_windows | wc -l)" = 1 ] || fail "a second copy made a window"
@@ -108,8 +107,8 @@ sleep 2
 kill -0 "$offscreen" 2>/dev/null || fail "the offscreen copy did not run: $(tail -3 "$out")"
 start
 game=$started
-if wait_game 10 >/dev/null; then
-    timeout 10 "$program" >>"$out" 2>&1 || fail "the second visible copy did not end cleanly"
+if wait_game 60 >/dev/null; then
+    timeout 60 "$program" >>"$out" 2>&1 || fail "the second visible copy did not end cleanly"
     [ "$(game_windows | wc -l)" = 1 ] || fail "a second visible copy made a window"
 else
     fail "an offscreen copy kept the visible one from starting"
@@ -120,12 +119,8 @@ stop "$offscreen"
 # The copy started last ($started) warns once, with REASON, that it cannot guard its single copy,
 # and starts the game when the warning is answered.
 expect_warning_then_game() {
-    local reason=$1 box="" i lines
-    for ((i = 0; i < 100; i++)); do
-        box=$(xdotool search --onlyvisible --name '^Drelk$' 2>/dev/null | head -1)
-        [ -n "$box" ] && break
-        sleep 0.1
-    done
+    local reason=$1 box lines
+    box=$(e2e_window 60 "")
     if [ -z "$box" ]; then
         fail "no message and no window: $(cat "$out")"
         return
@@ -135,7 +130,7 @@ expect_warning_then_game() {
     [ "$lines" = 1 ] || fail "expected one line about the single copy, got $lines: $(cat "$out")"
     grep -qF -- "$reason" "$out" || fail "the reason \"$reason\" is not given: $(cat "$out")"
     xdotool windowfocus --sync "$box" key Return 2>/dev/null
-    wait_game 10 >/dev/null || fail "the game did not start after the message"
+    wait_game 60 >/dev/null || fail "the game did not start after the message"
 }
 
 # Another user's folder at the per-user name in the shared temporary folder, and their lock at

@@ -7,7 +7,7 @@ import time
 from atspi_harness import Drelk, fail, wait_for
 
 SETTINGS = ("[Options]\nShowSplash=0\nSound On=0\nPlayerName 1=Anna\nPlayerName 2=Bob\n"
-            "Autolevel 1=0\nAutolevel 2=1\n")
+            "Autolevel 1=0\nAutolevel 2=1\nPace=1\n")
 # A game of many moves still ends well within this.
 GAME_SECONDS = 600
 

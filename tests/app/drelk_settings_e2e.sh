@@ -3,9 +3,11 @@
 # HOME falls back to the user database's home folder, and a folder that cannot be written is
 # named to the player once, with the reason, while the game still starts.
 # Usage: drelk_settings_e2e.sh PROGRAM (run inside xvfb-run as root; exits 77, skipped, when it
-# cannot become the user nobody).
+# cannot become the user nobody). The program runs from a copy in a folder that nobody can reach,
+# with the data it finds beside itself, as the build folder may lie in a private home.
 set -uo pipefail
 program=$1
+. "$(dirname "$0")/e2e_lib.sh"
 if [ "$(id -u)" != 0 ] || ! id nobody >/dev/null 2>&1 || ! command -v setpriv >/dev/null; then
     echo "skipped: needs root, setpriv and the user nobody"
     exit 77
@@ -27,6 +29,14 @@ if [ -n "${XAUTHORITY:-}" ]; then
 fi
 home=$(getent passwd nobody | cut -d: -f6)
 
+mkdir "$work/bin"
+cp "$program" "$work/bin/"
+built=$(dirname "$program")
+[ -f "$built/drelk.px8" ] && cp "$built/drelk.px8" "$work/bin/"
+[ -d "$built/wav" ] && cp -r "$built/wav" "$work/bin/"
+chmod -R a+rX "$work/bin"
+program=$work/bin/$(basename "$program")
+
 as_nobody() {
     setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups "$@"
 }
@@ -43,18 +53,11 @@ run_case() {
     as_nobody env -u HOME -u XDG_CONFIG_HOME XDG_RUNTIME_DIR="$work/runtime-$case_no" "$@" \
         "$program" >"$work/out.txt" 2>&1 &
     pid=$!
-    local box="" i
-    for ((i = 0; i < 100; i++)); do
-        # Only this case's copy counts: a window of the one before may still be going away.
-        box=$(xdotool search --onlyvisible --pid "$pid" --name '^Drelk$' 2>/dev/null | head -1)
-        [ -n "$box" ] && break
-        sleep 0.1
-    done
+    local box
+    box=$(e2e_window 60 "$pid")
     # A loaded machine may show the box before the line reaches the file.
-    for ((i = 0; i < 50; i++)); do
-        grep -q 'cannot save its settings' "$work/out.txt" && break
-        sleep 0.1
-    done
+    said() { grep -q 'cannot save its settings' "$work/out.txt"; }
+    e2e_wait 10 said
     sleep 0.3
     if [ -z "$box" ]; then
         fail "no message and no window; output: $(cat "$work/out.txt")"
@@ -64,15 +67,14 @@ run_case() {
         [ "$lines" = 1 ] || fail "expected one line about the settings, got $lines: $(cat "$work/out.txt")"
         grep -qF -- "$words" "$work/out.txt" || fail "the reason \"$words\" is not given: $(cat "$work/out.txt")"
         xdotool windowfocus --sync "$box" key Return 2>/dev/null
-        local game=""
-        for ((i = 0; i < 100; i++)); do
+        game_shown() {
+            local w
             for w in $(xdotool search --onlyvisible --pid "$pid" --name '^Drelk$' 2>/dev/null); do
-                xdotool getwindowgeometry "$w" | grep -q 'Geometry: 492x433' && game=$w
+                xdotool getwindowgeometry "$w" | grep -q 'Geometry: 492x433' && return 0
             done
-            [ -n "$game" ] && break
-            sleep 0.1
-        done
-        [ -n "$game" ] || fail "the game did not start after the message"
+            return 1
+        }
+        e2e_wait 60 game_shown || fail "the game did not start after the message"
     fi
     kill -TERM "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null

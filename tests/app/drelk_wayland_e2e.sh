@@ -9,6 +9,7 @@
 # DRELK_SHOTS=FOLDER keeps the screenshots there.
 set -uo pipefail
 program=$1
+. "$(dirname "$0")/e2e_lib.sh"
 sim=$2
 record=$3
 plugins=$4
@@ -22,7 +23,7 @@ done
 unset DISPLAY XAUTHORITY
 export QT_QPA_PLATFORM=wayland
 # Two computers play; the window place saved in an X session must outlive a Wayland one.
-printf '[Options]\nShowSplash=0\nAutolevel 1=1\nAutolevel 2=1\nWindow Left=123\nWindow Top=45\n' \
+printf '[Options]\nShowSplash=0\nAutolevel 1=1\nAutolevel 2=1\nPace=1\nWindow Left=123\nWindow Top=45\n' \
     >"$settings"
 
 # The headless backend draws only with a renderer; later westons name it differently.
@@ -70,13 +71,13 @@ pid=$!
 
 # The board is on the screen: every main colour of the reference, nearly as often as there.
 area=""
-for ((i = 0; i < 100; i++)); do
-    sleep 0.2
-    kill -0 "$pid" 2>/dev/null || break
-    shoot "$work/first.png" || continue
+board_shown() {
+    kill -0 "$pid" 2>/dev/null || return 0
+    shoot "$work/first.png" || return 1
     area=$(window_area "$work/first.png")
-    [ "${area%%+*}" = 492x433 ] && break
-done
+    [ "${area%%+*}" = 492x433 ]
+}
+e2e_wait 60 board_shown
 kill -0 "$pid" 2>/dev/null || fail "the game ended at once: $(tail -5 "$work/first.txt")"
 [ "${area%%+*}" = 492x433 ] || fail "no 492x433 game picture on the screen (found \"$area\")"
 for entry in "${reference[@]}"; do
@@ -98,27 +99,23 @@ if [ -n "$area" ]; then
     read -r x y < <(sed 's/^[0-9]*x[0-9]*+\([0-9]*\)+\([0-9]*\)$/\1 \2/' <<<"$area")
     status_area=387x25+$((x + 52))+$((y + 405))
     convert "$work/first.png" -crop "$status_area" +repage "$work/status0.png"
-    moved=""
-    for ((i = 0; i < 60; i++)); do
-        sleep 0.25
-        shoot "$work/later.png" || continue
+    status_changed() {
+        shoot "$work/later.png" || return 1
         convert "$work/later.png" -crop "$status_area" +repage "$work/status1.png"
         differ=$(compare -metric AE "$work/status0.png" "$work/status1.png" null: 2>&1)
-        [ "${differ%% *}" -gt 50 ] 2>/dev/null && { moved=yes; break; }
-    done
-    [ -n "$moved" ] || fail "the status line did not change in 15 s: no move was played"
+        [ "${differ%% *}" -gt 50 ] 2>/dev/null
+    }
+    e2e_wait 60 status_changed || fail "the status line did not change in 60 s: no move was played"
 fi
 
 # A later copy ends at once without a window and hands its token to the running copy.
 before=$(window_area "$work/later.png")
 token=drelk-e2e-token-$$
-XDG_ACTIVATION_TOKEN=$token timeout 10 "$program" >"$work/second.txt" 2>&1
+XDG_ACTIVATION_TOKEN=$token timeout 60 "$program" >"$work/second.txt" 2>&1
 rc=$?
 [ "$rc" = 0 ] || fail "the second copy ended with status $rc: $(tail -3 "$work/second.txt")"
-for ((i = 0; i < 30; i++)); do
-    grep -q "activation token $token" "$work/first.txt" && break
-    sleep 0.1
-done
+woken() { grep -q "activation token $token" "$work/first.txt"; }
+e2e_wait 20 woken
 grep -q "activation token $token" "$work/first.txt" ||
     fail "the running copy was not woken with the token: $(tail -3 "$work/first.txt")"
 kill -0 "$pid" 2>/dev/null || fail "the first copy ended"

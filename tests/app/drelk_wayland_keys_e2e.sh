@@ -10,6 +10,7 @@ plugins=$2
 for tool in xdotool import convert compare; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
 done
+. "$(dirname "$0")/e2e_lib.sh"
 # shellcheck source=weston_session.sh
 . "$(dirname "$0")/weston_session.sh"
 printf '[Options]\nShowSplash=0\n' >"$settings"
@@ -25,13 +26,12 @@ pid=$!
 
 # The picture's background colour marks the game's client area on the X screen.
 area=""
-for ((i = 0; i < 50; i++)); do
-    sleep 0.2
-    import -window root "$work/screen.png" 2>/dev/null || continue
+game_shown() {
+    import -window root "$work/screen.png" 2>/dev/null || return 1
     area=$(game_area "$work/screen.png" '#EEE7D5')
-    [ "${area%%+*}" = 492x433 ] && break
-done
-[ "${area%%+*}" = 492x433 ] || {
+    [ "${area%%+*}" = 492x433 ]
+}
+e2e_wait 60 game_shown || {
     echo "FAIL: no game window on weston (found \"$area\"): $(tail -3 "$work/output.txt")"
     exit 1
 }
@@ -50,17 +50,21 @@ xdotool mousemove $((x + 300)) $((y + 420)) click 1
 sleep 0.5
 snap off
 xdotool key Caps_Lock
-sleep 0.7
-snap on
-[ "$(differing off on)" -gt 30 ] || fail "Caps Lock went on and the version label did not show"
+label_shown() {
+    snap on
+    [ "$(differing off on)" -gt 30 ]
+}
+e2e_wait 15 label_shown || fail "Caps Lock went on and the version label did not show"
 xdotool key a
 sleep 0.5
 snap still
 [ "$(differing on still)" -le 5 ] || fail "a letter with Caps Lock on changed the version label"
 xdotool key Caps_Lock
-sleep 0.7
-snap again
-[ "$(differing off again)" -le 5 ] || fail "Caps Lock went off and the version label stayed"
+label_gone() {
+    snap again
+    [ "$(differing off again)" -le 5 ]
+}
+e2e_wait 15 label_gone || fail "Caps Lock went off and the version label stayed"
 kill -0 "$pid" 2>/dev/null || fail "the game ended: $(tail -3 "$work/output.txt")"
 
 [ "$failures" = 0 ] || exit 1

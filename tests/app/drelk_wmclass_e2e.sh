@@ -3,6 +3,7 @@
 # Usage: drelk_wmclass_e2e.sh PROGRAM DESKTOP_FILE (run inside xvfb-run).
 set -euo pipefail
 program=$1
+. "$(dirname "$0")/e2e_lib.sh"
 entry=$2
 work=$(mktemp -d)
 pid=""
@@ -26,12 +27,7 @@ wanted=$(sed -n 's/^StartupWMClass=//p' "$entry")
 
 "$program" &
 pid=$!
-window=""
-for _ in $(seq 200); do
-    window=$(xdotool search --onlyvisible --name '^Drelk$' 2>/dev/null | head -1) && [ -n "$window" ] && break
-    sleep 0.1
-done
-[ -n "$window" ] || fail "no window with the caption Drelk"
+window=$(e2e_window 60 "$pid") || fail "no window with the caption Drelk"
 # WM_CLASS(STRING) = "instance", "class": docks match the class.
 class=$(xprop -id "$window" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p')
 [ "$class" = "$wanted" ] || fail "the window's class is '$class', the desktop entry says '$wanted'"

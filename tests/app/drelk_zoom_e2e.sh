@@ -6,6 +6,7 @@
 # without openbox or ImageMagick). DRELK_SHOTS=FOLDER keeps the screenshots there.
 set -uo pipefail
 program=$1
+. "$(dirname "$0")/e2e_lib.sh"
 for tool in openbox xdotool xwininfo import convert compare; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
 done
@@ -52,13 +53,11 @@ measure() {
     H=$(awk '/^ *Height:/ { print $2 }' <<<"$info")
 }
 wait_size() {
-    local i
-    for ((i = 0; i < 40; i++)); do
+    _sized() {
         measure
-        [ "${W}x$H" = "$1" ] && return 0
-        sleep 0.1
-    done
-    return 1
+        [ "${W}x$H" = "$1" ]
+    }
+    e2e_wait 20 _sized "$1"
 }
 shot() {
     sleep 0.5

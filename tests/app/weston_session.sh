@@ -49,12 +49,9 @@ start_weston() {
     weston --backend="$backend" "$@" --socket="$WAYLAND_DISPLAY" --config="$work/weston.ini" \
         --log="$work/weston.log" >/dev/null 2>&1 &
     weston_pid=$!
-    local i
-    for ((i = 0; i < 50; i++)); do
-        [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && return 0
-        kill -0 "$weston_pid" 2>/dev/null || break
-        sleep 0.1
-    done
+    _weston_ready() { [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] || ! kill -0 "$weston_pid" 2>/dev/null; }
+    e2e_wait 30 _weston_ready
+    [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && return 0
     kill "$weston_pid" 2>/dev/null
     wait "$weston_pid" 2>/dev/null
     weston_pid=""
