@@ -12,6 +12,7 @@
 #include "app/application_title.h"
 #include "app/cursor_table.h"
 #include "app/dialog_fonts.h"
+#include "app/name_text.h"
 
 namespace {
 
@@ -36,6 +37,8 @@ TDlgStatistics::TDlgStatistics(const TStatistics& stats, std::function<const TSt
     lblSeries = new QLabel(this);
     lblSeries->setObjectName(QStringLiteral("lblSeries"));
     lblSeries->setWordWrap(true);
+    // Names are shown as typed, never read as markup.
+    lblSeries->setTextFormat(Qt::PlainText);
     layout->addWidget(lblSeries);
     grdPlayers = new QTableWidget(0, static_cast<int>(std::size(kColumns)), this);
     grdPlayers->setObjectName(QStringLiteral("grdPlayers"));
@@ -75,9 +78,9 @@ TDlgStatistics::TDlgStatistics(const TStatistics& stats, std::function<const TSt
 void TDlgStatistics::ShowStatistics(const TStatistics& stats) {
     if (stats.HasSeries) {
         lblSeries->setText(QStringLiteral("This series: %1 %2, %3 %4.")
-                               .arg(QString::fromUtf8(stats.SeriesName[0]))
+                               .arg(NameInText(QString::fromUtf8(stats.SeriesName[0])))
                                .arg(stats.SeriesScore[0])
-                               .arg(QString::fromUtf8(stats.SeriesName[1]))
+                               .arg(NameInText(QString::fromUtf8(stats.SeriesName[1])))
                                .arg(stats.SeriesScore[1]));
     } else {
         lblSeries->setText(QStringLiteral("No series has been played yet."));
