@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/profile.h"
+
 // Empty until SetPaths has run; afterwards each ends in '/', except SoundPath, which is empty
 // when the program has no "wav" folder beside it.
 extern std::string CommonDataPath;
@@ -51,6 +53,11 @@ std::string SettingsSaveProblem();
 bool GetShowSplash();
 // Stores the switch in the cache and in the settings file at once.
 void SetShowSplash(bool value);
+
+// The longest player name, in UTF-16 units: the longest value the settings file gives back whole.
+// The players dialog takes no longer name and the statistics file holds none; a longer name from
+// elsewhere is cut to it, the same way everywhere.
+inline constexpr std::size_t kPlayerNameMax = kProfileValueMax;
 
 // Whether part occurs in text, letter case counting.
 bool ContainsText(std::string_view part, std::string_view text);

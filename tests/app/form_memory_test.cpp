@@ -3,6 +3,7 @@
 #include "app/dlg_about.h"
 #include "app/dlg_help.h"
 #include "app/dlg_how_to_play.h"
+#include "app/dlg_players.h"
 #include "app/dlg_statistics.h"
 #include "app/exact_hints.h"
 #include "app/form_drelk.h"
@@ -19,6 +20,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -228,8 +230,12 @@ private slots:
         QVERIFY(points >= 100);
         TStatistics stored = StoredStatistics();
         QCOMPARE(stored.Players.size(), size_t(2));
-        QCOMPARE(stored.Players["Player 1"], (TPlayerRecord{1, 1, 0, 0, points, points, 0}));
-        QCOMPARE(stored.Players["Player 2"], (TPlayerRecord{1, 0, 0, 1, 0, 0, 0}));
+        // When the game was played is kept, so the file can keep the latest players.
+        const uint64_t played = stored.Players["Player 1"].LastPlayed;
+        QVERIFY(played > 0);
+        QCOMPARE(stored.Players["Player 1"],
+                 (TPlayerRecord{1, 1, 0, 0, points, points, 0, played}));
+        QCOMPARE(stored.Players["Player 2"], (TPlayerRecord{1, 0, 0, 1, 0, 0, 0, played}));
         QCOMPARE(stored.SeriesScore[0], state.Score[1]);
         // The win is taken back: the game goes on, its points and its record are gone.
         Key(Qt::Key_Z, Qt::ControlModifier);
@@ -237,6 +243,52 @@ private slots:
         stored = StoredStatistics();
         QVERIFY(stored.Players.empty());
         QCOMPARE(stored.SeriesScore[0], uint16_t(500));
+    }
+
+    void aNameIsTheSameInTheDialogTheSettingsAndTheStatistics_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        const QString longest(int(kPlayerNameMax), QChar(u'\u00E9'));
+        QTest::newRow("at the limit") << longest << longest;
+        QTest::newRow("one past the limit") << longest + QStringLiteral("x") << longest;
+        // A pair of surrogates across the limit cannot be kept in part.
+        const QString pair = QString(int(kPlayerNameMax) - 1, QLatin1Char('a'));
+        QTest::newRow("a pair across the limit") << pair + QStringLiteral("\U0001F47E") << pair;
+    }
+
+    void aNameIsTheSameInTheDialogTheSettingsAndTheStatistics() {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        MakeForm(kAgainstComputer);
+        TModalDriver driver;
+        driver.When<TDlgPlayers>([&typed](TDlgPlayers* dialog) {
+            dialog->txtPlayer1->setText(typed);
+            dialog->cmdOK->click();
+        });
+        Form->cmdSetNameClick();
+        QVERIFY2(driver.Failure.isEmpty(), qPrintable(driver.Failure));
+        QCOMPARE(Form->PlayerName(1), kept);
+        // A game won under the name, stored with the series.
+        TGameState& state = PersonToMove();
+        state.Pos[1] = AtIndex(LastPathIndex - 1);
+        state.Pos[2] = AtIndex(30);
+        StartTurn(state);
+        CommitMove(state, 1);
+        RunUntilRest();
+        const uint16_t score = state.Score[1];
+        apptest::EndForm(Form);
+        QCOMPARE(QString::fromStdString(
+                     IniReadString("Options", "PlayerName 1", "", SettingsFileName())),
+                 kept);
+        const TStatisticsLoad load = LoadStatisticsFile(StatisticsFileName(), 0);
+        QCOMPARE(load.Message, std::string());
+        QCOMPARE(load.Stats.Players.count(kept.toStdString()), size_t(1));
+        QCOMPARE(load.Stats.Players.size(), size_t(2));
+        // The next start finds the name's series: one player, one record.
+        TSettingsFolder::Restart();
+        Form = apptest::MakeStillForm(*Folder, ReadAll(Folder->SettingsFile()), DRELK_RUNTIME_DIR);
+        QCOMPARE(Form->PlayerName(1), kept);
+        QCOMPARE(Form->State().Score[1], score);
     }
 
     void theSeriesComesBackForTheSameTwoNamesOnly() {
