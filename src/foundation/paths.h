@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -47,6 +48,14 @@ std::string SettingsFileName();
 // be made in it (the reason from the system); empty when they can, and for a settings file its
 // owner made read-only, which is left alone on purpose.
 std::string SettingsSaveProblem();
+// Checks the settings file itself, once at start-up. A file that cannot serve as one (it cannot
+// be read, is not a plain file, is larger than kProfileFileMaxBytes or holds a zero byte) would
+// read as the defaults and never take a change: it is set aside as drelk.ini.damaged-... (UTC,
+// `now`; see SetFileAside), and the settings start anew. One of another user that reads but
+// cannot be written is set aside the same way, its settings copied into a new file of the
+// user's own. Returns what the player must be told, once; empty when the file is fine or
+// missing, and for a settings file its owner made read-only.
+std::string CheckSettingsFile(std::time_t now);
 
 // Whether the About box shows at start-up: read from the settings ("ShowSplash", default "1")
 // on the first call only; text that is no integer counts as 1, the number is clamped to 0..1.
