@@ -44,8 +44,15 @@ public:
     bool TryAcquire();
     bool LockFailed() const { return LockError; }
     // Starts listening for the message of later copies, removing whatever a dead copy left at
-    // the socket's name; false when the socket cannot be made.
+    // the socket's name; false when the socket cannot be made. Once listening, the copy listens
+    // again whenever the server has stopped or its socket has gone (checked every second), and
+    // handles at most kMostHandledAtOnce connections at once; the rest wait their turn.
     bool Listen();
+    static constexpr int kMostHandledAtOnce = 16;
+    // Whether the server listens and its socket is in place.
+    bool Listening() const;
+    // How often the copy has listened again (tests look at it).
+    int RelistenCount() const { return Relistened; }
     // Tells the running copy, if any, that another copy has started, handing it the activation
     // token (see SetActivationToken); true when it was reached.
     bool SendInstanceMessage(int timeoutMs = 1000) const;
@@ -73,6 +80,8 @@ private:
     void AddProblem(const QString& text);
 
     void Receive(QLocalSocket* socket);
+    void TakeConnections();
+    void KeepListening();
 
     QString Folder;
     QString ActivationToken;
@@ -80,4 +89,6 @@ private:
     bool LockError = false;
     QString ProblemText;
     QLocalServer* Server = nullptr;
+    int Handling = 0;
+    int Relistened = 0;
 };
