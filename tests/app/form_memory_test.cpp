@@ -291,6 +291,44 @@ private slots:
         QCOMPARE(Form->State().Score[1], score);
     }
 
+    void twoCopiesSharingTheFolderKeepEachOthersGames() {
+        // Another copy of the game, started first on the same folder, is still open.
+        std::unique_ptr<TFormDrelk> other =
+            apptest::MakeStillForm(*Folder, kAgainstComputer, DRELK_RUNTIME_DIR);
+        std::vector<Committed> otherMoves;
+        TClockSpy otherClock(OwnerOf(other->State()), otherMoves);
+        otherClock.Now = OwnerOf(other->State()).TickCount();
+        SetOwner(other->State(), &otherClock);
+        MakeForm(kAgainstComputer);
+        // Each wins a game for player 1 and stores it at once, this one first.
+        const auto winFor = [](TGameState& state, TClockSpy& clock, TFormDrelk& form) {
+            for (int i = 0; i < 5000 && (state.Playing || state.Thinking); ++i) {
+                clock.Now += TickMilliseconds;
+                form.tmrTickTimerEvent();
+            }
+            state.Pos[1] = AtIndex(LastPathIndex - 1);
+            state.Pos[2] = AtIndex(30);
+            state.SideToMove = 1;
+            StartTurn(state);
+            CommitMove(state, 1);
+            for (int i = 0; i < 5000 && (state.Playing || state.Thinking); ++i) {
+                clock.Now += TickMilliseconds;
+                form.tmrTickTimerEvent();
+            }
+            QCoreApplication::processEvents();
+        };
+        winFor(Form->State(), *Spy, *Form);
+        QCOMPARE(StoredStatistics().Players["Player 1"].Games, 1u);
+        winFor(other->State(), otherClock, *other);
+        const TStatistics stored = StoredStatistics();
+        QCOMPARE(stored.Players.at("Player 1").Games, 2u);
+        QCOMPARE(stored.Players.at("Player 1").Wins, 2u);
+        QCOMPARE(stored.Players.at("Player 2").Losses, 2u);
+        // Each copy now shows both games.
+        QCOMPARE(other->Memory().Statistics().Players.at("Player 1").Games, 2u);
+        other.reset();
+    }
+
     void theSeriesComesBackForTheSameTwoNamesOnly() {
         const char* anna = "[Options]\nPlayerName 1=Zoë\nPlayerName 2=Алёна\nShowSplash=0\n";
         TFormDrelk& form = MakeForm(anna);

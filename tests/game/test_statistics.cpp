@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "../foundation/temp_folder.h"
+#include "foundation/output_file.h"
 #include "foundation/paths.h"
 #include "game/board.h"
 #include "game/game_tally.h"
@@ -591,4 +592,141 @@ TEST(Statistics, AForwardCarryCountsTheSquaresGainedAlongThePath) {
         move.To = c.To;
         EXPECT_EQ(ForwardCarry(move), c.Carry) << c.Mover << " " << c.Stepped << " " << c.To;
     }
+}
+
+namespace {
+
+TStatisticsChange GameBetween(const std::string& winner, const std::string& loser, int points,
+                              int carry = 0) {
+    TStatisticsChange game;
+    game.Name[0] = winner;
+    game.Name[1] = loser;
+    game.Outcome.Winner = 1;
+    game.Outcome.Points[1] = points;
+    game.Carry[0] = carry;
+    game.When = 1797390900;
+    return game;
+}
+
+TStatistics SeriesOf(const std::string& name1, const std::string& name2, uint16_t score1) {
+    TStatistics series;
+    SetSeries(series, name1, name2, score1, 0);
+    return series;
+}
+
+} // namespace
+
+TEST(StatisticsMerge, CopiesSavingAtOnceKeepEveryGame) {
+    TTempFolder folder;
+    const std::string file = folder.File("drelk-stats.txt");
+    constexpr int kCopies = 4;
+    constexpr int kGames = 25;
+    std::vector<pid_t> copies;
+    for (int c = 0; c < kCopies; ++c) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Each copy saves after each of its games, as the window does.
+            int failed = 0;
+            for (int g = 0; g < kGames; ++g) {
+                TStatistics merged;
+                failed += SaveStatisticsChanges(
+                              file, {GameBetween("Anna", "copy " + std::to_string(c), 150)},
+                              SeriesOf("Anna", "copy " + std::to_string(c), 1), 0, merged)
+                                  .empty()
+                              ? 0
+                              : 1;
+            }
+            ::_exit(failed);
+        }
+        copies.push_back(child);
+    }
+    for (const pid_t child : copies) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const TStatisticsParse parse = ParseStatistics(ReadWholeFile(file));
+    ASSERT_TRUE(parse.Stats.has_value()) << parse.Problem;
+    EXPECT_EQ(parse.Stats->Players.at("Anna").Games, uint32_t(kCopies * kGames));
+    EXPECT_EQ(parse.Stats->Players.at("Anna").Points, uint64_t(kCopies * kGames * 150));
+    for (int c = 0; c < kCopies; ++c) {
+        EXPECT_EQ(parse.Stats->Players.at("copy " + std::to_string(c)).Losses, uint32_t(kGames));
+    }
+}
+
+TEST(StatisticsMerge, ChangesArePlayedOntoTheFileAsItIsNow) {
+    TTempFolder folder;
+    const std::string file = folder.File("drelk-stats.txt");
+    TStatistics merged;
+    // Two copies began with the same file; the first stored a game of Anna's.
+    ASSERT_EQ(SaveStatisticsChanges(file, {GameBetween("Anna", "Ben", 300, 9)},
+                                    SeriesOf("Anna", "Ben", 300), 0, merged),
+              "");
+    // The second stores its own games, one of them Anna's too: both of hers are kept.
+    ASSERT_EQ(SaveStatisticsChanges(
+                  file, {GameBetween("Carl", "Dora", 120), GameBetween("Anna", "Carl", 200, 4)},
+                  SeriesOf("Anna", "Carl", 200), 0, merged),
+              "");
+    EXPECT_EQ(merged.Players.at("Anna"), (TPlayerRecord{2, 2, 0, 0, 500, 300, 9, 1797390900}));
+    EXPECT_EQ(merged.Players.at("Ben").Losses, 1u);
+    EXPECT_EQ(merged.Players.at("Carl"), (TPlayerRecord{2, 1, 0, 1, 120, 120, 0, 1797390900}));
+    EXPECT_EQ(merged.SeriesName[1], "Carl");
+    EXPECT_EQ(LoadStatisticsFile(file, 0).Stats, merged);
+
+    // The first copy takes its game back: the other copy's game of Anna's stays.
+    TStatisticsChange takenBack = GameBetween("Anna", "Ben", 300, 9);
+    takenBack.Kind = TStatisticsChange::TKind::TakenBack;
+    takenBack.After[0] = TPlayerRecord{1, 1, 0, 0, 300, 300, 9, 1797390900};
+    takenBack.After[1] = TPlayerRecord{1, 0, 0, 1, 0, 0, 0, 1797390900};
+    ASSERT_EQ(SaveStatisticsChanges(file, {takenBack}, SeriesOf("Anna", "Ben", 0), 0, merged), "");
+    EXPECT_EQ(merged.Players.at("Anna").Games, 1u);
+    EXPECT_EQ(merged.Players.at("Anna").Points, 200u);
+    EXPECT_EQ(merged.Players.at("Anna").LongestCarry, 0u)
+        << "the carry the game set goes back to what it was before it";
+    EXPECT_EQ(merged.Players.count("Ben"), 0u) << "a record left with no game goes";
+
+    // A reset forgets every record in the file, the other copy's too, and what follows it stays.
+    TStatisticsChange forget;
+    forget.Kind = TStatisticsChange::TKind::Forgotten;
+    ASSERT_EQ(SaveStatisticsChanges(file, {forget, GameBetween("Eve", "Anna", 110)},
+                                    SeriesOf("Eve", "Anna", 110), 0, merged),
+              "");
+    EXPECT_EQ(merged.Players.size(), 2u);
+    EXPECT_EQ(merged.Players.at("Anna"), (TPlayerRecord{1, 0, 0, 1, 0, 0, 0, 1797390900}));
+}
+
+TEST(StatisticsMerge, ALockHeldElsewhereMakesTheSaveFailAndChangesNothing) {
+    TTempFolder folder;
+    const std::string file = folder.File("drelk-stats.txt");
+    TStatistics merged;
+    ASSERT_EQ(SaveStatisticsChanges(file, {GameBetween("Anna", "Ben", 100)},
+                                    SeriesOf("Anna", "Ben", 100), 0, merged),
+              "");
+    const std::string before = ReadWholeFile(file);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const TFileLock lock(StatisticsLockFileName(file), 0);
+        const char held = lock.Held() ? 1 : 0;
+        [[maybe_unused]] const ssize_t n = ::write(ready[1], &held, 1);
+        ::sleep(30);
+        ::_exit(0);
+    }
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    ASSERT_EQ(held, 1);
+    const std::string error = SaveStatisticsChanges(file, {GameBetween("Anna", "Ben", 100)},
+                                                    SeriesOf("Anna", "Ben", 200), 0, merged);
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    EXPECT_NE(error.find("another program holds it"), std::string::npos) << error;
+    EXPECT_EQ(ReadWholeFile(file), before);
+    // The kernel dropped the lock with its holder.
+    EXPECT_EQ(SaveStatisticsChanges(file, {GameBetween("Anna", "Ben", 100)},
+                                    SeriesOf("Anna", "Ben", 200), 0, merged),
+              "");
+    EXPECT_EQ(merged.Players.at("Anna").Games, 2u);
 }
