@@ -24,7 +24,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QScrollBar>
+#include <QTableView>
 #include <QtTest>
 
 #include <memory>
@@ -453,8 +454,10 @@ private slots:
             ++resets;
             return empty;
         });
-        QCOMPARE(dialog.grdPlayers->rowCount(), 2);
-        QCOMPARE(dialog.grdPlayers->item(1, 0)->text(), QStringLiteral("李小龍"));
+        QCOMPARE(dialog.grdPlayers->model()->rowCount(), 2);
+        QCOMPARE(dialog.grdPlayers->model()->index(1, 0).data().toString(),
+                 QStringLiteral("李小龍"));
+        QCOMPARE(dialog.grdPlayers->model()->index(1, 1).data().toString(), QStringLiteral("1"));
         TModalDriver driver;
         driver.When<QMessageBox>([](QMessageBox* box) {
             QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
@@ -463,12 +466,37 @@ private slots:
         dialog.cmdResetClick();
         QVERIFY(driver.Acted);
         QCOMPARE(resets, 0);
-        QCOMPARE(dialog.grdPlayers->rowCount(), 2);
+        QCOMPARE(dialog.grdPlayers->model()->rowCount(), 2);
         driver.When<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
         dialog.cmdResetClick();
         QVERIFY(driver.Acted);
         QCOMPARE(resets, 1);
-        QCOMPARE(dialog.grdPlayers->rowCount(), 0);
+        QCOMPARE(dialog.grdPlayers->model()->rowCount(), 0);
+    }
+
+    void theTableTakesItsRowsAsItIsScrolledTowardsThem() {
+        // Far more players than a file keeps: the dialog takes whatever it is given.
+        constexpr int kPlayers = 25 * TDlgStatistics::kRowsAtOnce + 7;
+        TStatistics stats;
+        for (int k = 0; k < kPlayers; ++k) {
+            stats.Players
+                [QStringLiteral("player %1").arg(k, 6, 10, QLatin1Char('0')).toStdString()] =
+                TPlayerRecord{1, 0, 0, 1, 0, 0, 0, 0};
+        }
+        TDlgStatistics dialog(stats, [&]() -> const TStatistics& { return stats; });
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QAbstractItemModel* table = dialog.grdPlayers->model();
+        QCOMPARE(table->rowCount(), TDlgStatistics::kRowsAtOnce);
+        // Scrolled to the end, again and again: every row comes, in order, each once.
+        QScrollBar* bar = dialog.grdPlayers->verticalScrollBar();
+        for (int i = 0; i < 100 && table->rowCount() < kPlayers; ++i) {
+            bar->setValue(bar->maximum());
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(table->rowCount(), kPlayers);
+        QCOMPARE(table->index(kPlayers - 1, 0).data().toString(), QStringLiteral("player 025006"));
+        QCOMPARE(table->index(kPlayers - 1, 4).data().toString(), QStringLiteral("1"));
     }
 
 private:
