@@ -1,6 +1,8 @@
 // TSingleInstance: the lock file and the local socket of the running copy.
 #include "app/single_instance.h"
 
+#include "foundation/paths.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -64,8 +66,11 @@ void RemoveEntry(const QString& path) {
 
 } // namespace
 
+TSingleInstance::TSingleInstance(QObject* parent)
+    : QObject(parent), Folders(DefaultFolders()), Folder(Folders.front()) {}
+
 TSingleInstance::TSingleInstance(const QString& folder, QObject* parent)
-    : QObject(parent), Folder(folder) {}
+    : QObject(parent), Folders{folder}, Folder(folder) {}
 
 TSingleInstance::~TSingleInstance() {
     if (LockFd >= 0) {
@@ -73,13 +78,17 @@ TSingleInstance::~TSingleInstance() {
     }
 }
 
-QString TSingleInstance::DefaultFolder() {
-    QString base = QDir::tempPath();
+QStringList TSingleInstance::DefaultFolders() {
+    const QString name = QStringLiteral("drelk") + UserSuffix();
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime != nullptr && runtime[0] == '/' && IsPrivateFolder(QByteArray(runtime))) {
-        base = QFile::decodeName(runtime);
+        return {QDir(QFile::decodeName(runtime)).filePath(name)};
     }
-    return QDir(base).filePath(QStringLiteral("drelk") + UserSuffix());
+    QStringList folders{QDir(QDir::tempPath()).filePath(name)};
+    if (const std::string cache = UserCacheFolder(); !cache.empty()) {
+        folders << QDir(QFile::decodeName(QByteArray::fromStdString(cache))).filePath(name);
+    }
+    return folders;
 }
 
 QString TSingleInstance::LockFileName() const {
@@ -300,7 +309,17 @@ bool TSingleInstance::SendInstanceMessage(int timeoutMs) const {
 
 TSingleInstance::TOutcome TSingleInstance::Start(int waitMs) {
     // A folder that is not the user's own is never trusted: a socket there may be anybody's.
-    if (!PrepareFolder()) {
+    // The next one on the list is, once it is made the user's own.
+    bool prepared = false;
+    for (const QString& folder : Folders) {
+        Folder = folder;
+        if (PrepareFolder()) {
+            prepared = true;
+            ProblemText.clear();
+            break;
+        }
+    }
+    if (!prepared) {
         return TOutcome::Unguarded;
     }
     if (TryAcquire()) {

@@ -73,24 +73,29 @@ std::optional<std::string> DefaultUserHome() {
     return std::string(found->pw_dir);
 }
 
-// The folder of the user's configuration, as the XDG base directories define it: a relative
-// $XDG_CONFIG_HOME is to be ignored, and $HOME must be absolute to be of use. A session that has
-// lost its $HOME still has the home folder of the user database.
-std::optional<std::string> CommonDataFolder() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && config[0] == '/') {
-        return std::string(config);
+// A folder of the user's as the XDG base directories define it: the variable when it holds an
+// absolute path (a relative one is to be ignored), else the home folder and the usual place in
+// it. $HOME must be absolute to be of use; a session that has lost it still has the home folder
+// of the user database.
+std::optional<std::string> UserFolder(const char* variable, const char* inHome) {
+    const char* given = std::getenv(variable);
+    if (given != nullptr && given[0] == '/') {
+        return std::string(given);
     }
     const char* home = std::getenv("HOME");
     if (home != nullptr && home[0] == '/') {
-        return WithDelimiter(home) + ".config";
+        return WithDelimiter(home) + inHome;
     }
     const std::optional<std::string> user =
         Facts().UserHome ? Facts().UserHome() : DefaultUserHome();
     if (user && !user->empty() && user->front() == '/') {
-        return WithDelimiter(*user) + ".config";
+        return WithDelimiter(*user) + inHome;
     }
     return std::nullopt;
+}
+
+std::optional<std::string> CommonDataFolder() {
+    return UserFolder("XDG_CONFIG_HOME", ".config");
 }
 
 std::string LowerAscii(std::string text) {
@@ -154,6 +159,10 @@ void EnsurePaths(bool force, std::string_view dataFolder) {
     if (force || ProgramPath.empty()) {
         SetPaths(dataFolder);
     }
+}
+
+std::string UserCacheFolder() {
+    return UserFolder("XDG_CACHE_HOME", ".cache").value_or(std::string());
 }
 
 std::string SettingsFileName() {

@@ -42,6 +42,9 @@ void SetProgramFacts(TProgramFacts facts);
 void SetPaths(std::string_view dataFolder = {});
 // Runs SetPaths when force is set or the folders have not been computed yet.
 void EnsurePaths(bool force = false, std::string_view dataFolder = {});
+// The user's cache folder: $XDG_CACHE_HOME (when it is an absolute path), else $HOME/.cache
+// (when absolute), else the user database's home folder + "/.cache"; empty with none of them.
+std::string UserCacheFolder();
 // DataPath + "drelk.ini"; empty when there is no DataPath.
 std::string SettingsFileName();
 // Why the settings cannot be saved, for the player: there is no folder for them, or no file can

@@ -1,5 +1,6 @@
 // Tests of the single running copy's guard under attack: a flood of connections, a server that
-// stops or loses its socket, and a shared folder planted where the guard's folder would be.
+// stops or loses its socket, and a folder planted in the shared temporary folder where the
+// guard's would be.
 #include "app/single_instance.h"
 
 #include <QDir>
@@ -86,6 +87,33 @@ private:
     rlimit Usual{};
 };
 
+// Sets an environment variable for the life of the scope; an empty value unsets it.
+class TEnvironment {
+public:
+    TEnvironment(const char* name, const QByteArray& value)
+        : Name(name), Had(qEnvironmentVariableIsSet(name)), Was(qgetenv(name)) {
+        if (value.isEmpty()) {
+            qunsetenv(name);
+        } else {
+            qputenv(name, value);
+        }
+    }
+    ~TEnvironment() {
+        if (Had) {
+            qputenv(Name, Was);
+        } else {
+            qunsetenv(Name);
+        }
+    }
+    TEnvironment(const TEnvironment&) = delete;
+    TEnvironment& operator=(const TEnvironment&) = delete;
+
+private:
+    const char* Name;
+    bool Had;
+    QByteArray Was;
+};
+
 } // namespace
 
 class SingleInstanceTest : public QObject {
@@ -137,6 +165,59 @@ private slots:
         TSingleInstance later(dir.path());
         QCOMPARE(later.Start(0), TSingleInstance::TOutcome::AnotherCopyRuns);
         QTRY_COMPARE_WITH_TIMEOUT(woken.size(), made + 1, 5000);
+    }
+
+    void aSharedFolderPlantedByAnotherGivesWayToOneOfTheUsersOwn_data() {
+        QTest::addColumn<QString>("planted");
+        QTest::newRow("a file") << QStringLiteral("file");
+        QTest::newRow("a link to a folder") << QStringLiteral("link");
+        QTest::newRow("a folder of another user") << QStringLiteral("other");
+    }
+
+    void aSharedFolderPlantedByAnotherGivesWayToOneOfTheUsersOwn() {
+        QFETCH(QString, planted);
+        if (planted == QLatin1String("other") && ::geteuid() != 0) {
+            QSKIP("only root can make a folder of another user");
+        }
+        QTemporaryDir shared;
+        QTemporaryDir home;
+        // No runtime folder: the temporary folder is shared by all users.
+        const TEnvironment noRuntime("XDG_RUNTIME_DIR", {});
+        const TEnvironment tmp("TMPDIR", QFile::encodeName(shared.path()));
+        const TEnvironment cache("XDG_CACHE_HOME", QFile::encodeName(home.filePath("cache")));
+        const QString name = QStringLiteral("drelk-%1").arg(::getuid());
+        const QString taken = QDir(shared.path()).filePath(name);
+        const QByteArray takenName = QFile::encodeName(taken);
+        if (planted == QLatin1String("file")) {
+            QFile file(taken);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not yours");
+        } else if (planted == QLatin1String("link")) {
+            QVERIFY(QDir().mkpath(home.filePath("elsewhere")));
+            QVERIFY(QFile::link(home.filePath("elsewhere"), taken));
+        } else {
+            QVERIFY(::mkdir(takenName.constData(), 0777) == 0);
+            QVERIFY(::chown(takenName.constData(), 65534, 65534) == 0);
+        }
+        QCOMPARE(TSingleInstance::DefaultFolders(),
+                 QStringList({taken, QDir(home.filePath("cache")).filePath(name)}));
+        TSingleInstance first;
+        QCOMPARE(first.Start(0), TSingleInstance::TOutcome::First);
+        QVERIFY2(first.Problem().isEmpty(), qPrintable(first.Problem()));
+        QCOMPARE(first.FolderInUse(), QDir(home.filePath("cache")).filePath(name));
+        struct stat info {};
+        QVERIFY(::lstat(QFile::encodeName(first.FolderInUse()).constData(), &info) == 0);
+        QCOMPARE(info.st_mode & 0777, 0700u);
+        QCOMPARE(info.st_uid, ::getuid());
+        // A later copy takes the same way and finds the first.
+        QSignalSpy woken(&first, &TSingleInstance::InstanceMessage);
+        TSingleInstance later;
+        QCOMPARE(later.Start(0), TSingleInstance::TOutcome::AnotherCopyRuns);
+        QTRY_COMPARE(woken.size(), 1);
+        // What was planted is left as it was.
+        QVERIFY(::lstat(takenName.constData(), &info) == 0);
+        QCOMPARE(S_ISREG(info.st_mode), planted == QLatin1String("file"));
+        QCOMPARE(S_ISLNK(info.st_mode), planted == QLatin1String("link"));
     }
 
     void theGuardListensAgainWhenItsServerStopsOrItsSocketGoes_data() {
