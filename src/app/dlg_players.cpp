@@ -148,7 +148,8 @@ QString PlayerNameNote(const QString& name) {
         if (unit < 0x20 || (unit >= 0x7F && unit < 0xA0)) {
             return QStringLiteral("Control characters in this name show as ? on the board.");
         }
-        plain = plain || TFallbackPainter::NeedsWithAllPages(unit);
+        // What the board draws as nothing needs no plain font.
+        plain = plain || (TFallbackPainter::NeedsWithAllPages(unit) && !HasNoPicture(unit));
     }
     return plain ? QStringLiteral("Some letters of this name show in a plain font on the board.")
                  : QString();
