@@ -4,6 +4,7 @@
 #include "app/application_title.h"
 #include "app/dialog_fonts.h"
 #include "foundation/kiv_exception.h"
+#include "foundation/paths.h"
 #include "game/game_state.h"
 #include "px8/fallback_glyphs.h"
 
@@ -147,7 +148,8 @@ QString PlayerNameNote(const QString& name) {
         if (unit < 0x20 || (unit >= 0x7F && unit < 0xA0)) {
             return QStringLiteral("Control characters in this name show as ? on the board.");
         }
-        plain = plain || TFallbackPainter::NeedsWithAllPages(unit);
+        // What the board draws as nothing needs no plain font.
+        plain = plain || (TFallbackPainter::NeedsWithAllPages(unit) && !HasNoPicture(unit));
     }
     return plain ? QStringLiteral("Some letters of this name show in a plain font on the board.")
                  : QString();
@@ -227,6 +229,8 @@ void TDlgPlayers::MakePlayerGroup(int top, const QString& caption, QGroupBox*& g
     group->setGeometry(9, top, 432, 61);
     name = new QLineEdit(group);
     name->setGeometry(12, 24, 157, 21);
+    // As long a name as the settings and the statistics keep whole: a name comes back as typed.
+    name->setMaxLength(static_cast<int>(kPlayerNameMax));
     automatic = new QCheckBox(QStringLiteral("Computer-controlled"), group);
     automatic->setGeometry(184, 27, 113, 17);
     // The caption is a few pixels wider in the faces we have than the box was drawn for; a
@@ -288,6 +292,16 @@ QString LevelText(const QScrollBar* bar) {
                                           : QString::number(bar->value());
 }
 
+// The name in a field: a field at its longest length may have cut a pair of surrogates in two,
+// and the half left is no character.
+std::string NameIn(const QLineEdit* field) {
+    QString name = field->text();
+    if (!name.isEmpty() && name.back().isHighSurrogate()) {
+        name.chop(1);
+    }
+    return name.toStdString();
+}
+
 uint8_t LevelOf(const QScrollBar* bar) {
     return bar->value() == bar->maximum() ? PerfectLevel : static_cast<uint8_t>(bar->value());
 }
@@ -340,8 +354,8 @@ bool ExecutePlayersDialog(std::string& name1, std::string& name2, uint8_t& level
     if (dialog->exec() != QDialog::Accepted) {
         return false;
     }
-    name1 = dialog->txtPlayer1->text().toStdString();
-    name2 = dialog->txtPlayer2->text().toStdString();
+    name1 = NameIn(dialog->txtPlayer1);
+    name2 = NameIn(dialog->txtPlayer2);
     level1 = dialog->chkAuto1->isChecked() ? LevelOf(dialog->scrLevel1) : 0;
     level2 = dialog->chkAuto2->isChecked() ? LevelOf(dialog->scrLevel2) : 0;
     return true;

@@ -1,30 +1,103 @@
 // TDlgStatistics: the table of players' records and its reset.
 #include "app/dlg_statistics.h"
 
+#include <QAbstractTableModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include "app/application_title.h"
 #include "app/cursor_table.h"
 #include "app/dialog_fonts.h"
+#include "app/name_text.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
 const char* const kColumns[] = {"Player", "Games",  "Wins",     "Draws",
                                 "Losses", "Points", "Best win", "Longest carry"};
-
-QTableWidgetItem* NumberItem(uint64_t value) {
-    auto* item = new QTableWidgetItem(QString::number(value));
-    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return item;
-}
+constexpr int kColumnCount = static_cast<int>(std::size(kColumns));
 
 } // namespace
+
+// The players' records as the table shows them: a copy of each, its cells made only when the
+// table asks for them, and the rows handed over a batch at a time as the table is scrolled.
+class TStatisticsTable : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void SetStatistics(const TStatistics& stats) {
+        beginResetModel();
+        Rows.assign(stats.Players.begin(), stats.Players.end());
+        Loaded = std::min<std::size_t>(Rows.size(), TDlgStatistics::kRowsAtOnce);
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(Loaded);
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : kColumnCount;
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || static_cast<std::size_t>(index.row()) >= Loaded) {
+            return {};
+        }
+        if (role == Qt::TextAlignmentRole && index.column() > 0) {
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+        }
+        if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) {
+            return {};
+        }
+        const auto& [name, r] = Rows[static_cast<std::size_t>(index.row())];
+        const uint64_t values[] = {r.Games,  r.Wins,    r.Draws,       r.Losses,
+                                   r.Points, r.BestWin, r.LongestCarry};
+        return index.column() == 0 ? QString::fromStdString(name)
+                                   : QString::number(values[index.column() - 1]);
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount) {
+            return {};
+        }
+        if (role == Qt::DisplayRole) {
+            return QString::fromLatin1(kColumns[section]);
+        }
+        if (role == Qt::ToolTipRole && section == 7) {
+            return QStringLiteral("The most squares a valve has carried the player's piece "
+                                  "forward in one move");
+        }
+        return {};
+    }
+
+    bool canFetchMore(const QModelIndex& parent) const override {
+        return !parent.isValid() && Loaded < Rows.size();
+    }
+
+    void fetchMore(const QModelIndex& parent) override {
+        if (!canFetchMore(parent)) {
+            return;
+        }
+        const std::size_t more =
+            std::min<std::size_t>(Rows.size() - Loaded, TDlgStatistics::kRowsAtOnce);
+        beginInsertRows({}, static_cast<int>(Loaded), static_cast<int>(Loaded + more - 1));
+        Loaded += more;
+        endInsertRows();
+    }
+
+private:
+    std::vector<std::pair<std::string, TPlayerRecord>> Rows;
+    std::size_t Loaded = 0;
+};
 
 TDlgStatistics::TDlgStatistics(const TStatistics& stats, std::function<const TStatistics&()> reset,
                                QWidget* parent)
@@ -36,17 +109,13 @@ TDlgStatistics::TDlgStatistics(const TStatistics& stats, std::function<const TSt
     lblSeries = new QLabel(this);
     lblSeries->setObjectName(QStringLiteral("lblSeries"));
     lblSeries->setWordWrap(true);
+    // Names are shown as typed, never read as markup.
+    lblSeries->setTextFormat(Qt::PlainText);
     layout->addWidget(lblSeries);
-    grdPlayers = new QTableWidget(0, static_cast<int>(std::size(kColumns)), this);
+    grdPlayers = new QTableView(this);
     grdPlayers->setObjectName(QStringLiteral("grdPlayers"));
-    QStringList headers;
-    for (const char* c : kColumns) {
-        headers << QString::fromLatin1(c);
-    }
-    grdPlayers->setHorizontalHeaderLabels(headers);
-    grdPlayers->horizontalHeaderItem(7)->setToolTip(
-        QStringLiteral("The most squares a valve has carried the player's piece forward in one "
-                       "move"));
+    Table = new TStatisticsTable(grdPlayers);
+    grdPlayers->setModel(Table);
     grdPlayers->verticalHeader()->hide();
     grdPlayers->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdPlayers->setSelectionMode(QAbstractItemView::NoSelection);
@@ -75,24 +144,14 @@ TDlgStatistics::TDlgStatistics(const TStatistics& stats, std::function<const TSt
 void TDlgStatistics::ShowStatistics(const TStatistics& stats) {
     if (stats.HasSeries) {
         lblSeries->setText(QStringLiteral("This series: %1 %2, %3 %4.")
-                               .arg(QString::fromUtf8(stats.SeriesName[0]))
+                               .arg(NameInText(QString::fromUtf8(stats.SeriesName[0])))
                                .arg(stats.SeriesScore[0])
-                               .arg(QString::fromUtf8(stats.SeriesName[1]))
+                               .arg(NameInText(QString::fromUtf8(stats.SeriesName[1])))
                                .arg(stats.SeriesScore[1]));
     } else {
         lblSeries->setText(QStringLiteral("No series has been played yet."));
     }
-    grdPlayers->setRowCount(static_cast<int>(stats.Players.size()));
-    int row = 0;
-    for (const auto& [name, r] : stats.Players) {
-        grdPlayers->setItem(row, 0, new QTableWidgetItem(QString::fromUtf8(name)));
-        const uint64_t values[] = {r.Games,  r.Wins,    r.Draws,       r.Losses,
-                                   r.Points, r.BestWin, r.LongestCarry};
-        for (int c = 0; c < 7; ++c) {
-            grdPlayers->setItem(row, c + 1, NumberItem(values[c]));
-        }
-        ++row;
-    }
+    Table->SetStatistics(stats);
     grdPlayers->resizeColumnsToContents();
     // The names take the room the numbers leave.
     grdPlayers->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);

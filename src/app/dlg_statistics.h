@@ -9,7 +9,8 @@
 
 class QLabel;
 class QPushButton;
-class QTableWidget;
+class QTableView;
+class TStatisticsTable;
 
 // The question the reset asks; No is its default.
 inline constexpr char kResetStatisticsQuestion[] =
@@ -23,15 +24,19 @@ public:
     TDlgStatistics(const TStatistics& stats, std::function<const TStatistics&()> reset,
                    QWidget* parent = nullptr);
 
-    // Fills the table from the statistics.
+    // Fills the table from the statistics. The rows come in as the table is scrolled towards
+    // them (kRowsAtOnce at a time), so that the dialog opens at once whatever the file holds.
     void ShowStatistics(const TStatistics& stats);
     void cmdResetClick();
 
+    static constexpr int kRowsAtOnce = 1000;
+
     QLabel* lblSeries = nullptr;
-    QTableWidget* grdPlayers = nullptr;
+    QTableView* grdPlayers = nullptr;
     QPushButton* cmdReset = nullptr;
     QPushButton* cmdClose = nullptr;
 
 private:
     std::function<const TStatistics&()> Reset;
+    TStatisticsTable* Table = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "app/exact_hints.h"
 #include "app/game_memory.h"
 #include "app/kiv_button_widget.h"
+#include "app/name_text.h"
 #include "app/screen_check.h"
 #include "app/settings_values.h"
 #include "app/system_glyphs.h"
@@ -1352,7 +1353,7 @@ QString TFormDrelk::ScoresText() const {
     }
     QStringList parts;
     for (int p = 1; p <= 2; ++p) {
-        QString who = PlayerName(p);
+        QString who = NameInText(PlayerName(p));
         if (Game->Level[p] == PerfectLevel) {
             who += QStringLiteral(" (computer, perfect)");
         } else if (Game->Level[p] > 0) {
@@ -1373,13 +1374,14 @@ QString TFormDrelk::BoardDescription() const {
         if (colour == ColourCorner) {
             kind = QStringLiteral("a corner");
         } else if (colour >= ColourHome1) {
-            kind = QStringLiteral("%1's home").arg(PlayerName(colour - ColourHome1 + 1));
+            kind =
+                QStringLiteral("%1's home").arg(NameInText(PlayerName(colour - ColourHome1 + 1)));
         }
         return QStringLiteral("%1, %2").arg(SquareWords(square), kind);
     };
     QStringList parts;
     for (int p = 1; p <= 2; ++p) {
-        parts << QStringLiteral("%1 is on %2").arg(PlayerName(p), where(Game->Pos[p]));
+        parts << QStringLiteral("%1 is on %2").arg(NameInText(PlayerName(p)), where(Game->Pos[p]));
     }
     QStringList offered;
     for (int k = 1; k <= 2; ++k) {

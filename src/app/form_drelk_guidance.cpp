@@ -3,6 +3,7 @@
 #include "app/form_drelk.h"
 
 #include "app/kiv_button_widget.h"
+#include "app/name_text.h"
 #include "app/view/board_view.h"
 #include "app/view/move_marks.h"
 #include "foundation/paths.h"
@@ -125,7 +126,8 @@ QString TFormDrelk::ScoreHint(int player) const {
     if (player != 1 && player != 2) {
         return {};
     }
-    return QStringLiteral("%1: %2").arg(PlayerName(player), LevelHint(Game->Level[player]));
+    return QStringLiteral("%1: %2").arg(NameInText(PlayerName(player)),
+                                        LevelHint(Game->Level[player]));
 }
 
 void TFormDrelk::ScoreGained(int player) {
@@ -192,7 +194,7 @@ bool TFormDrelk::eventFilter(QObject* watched, QEvent* event) {
         const std::optional<QPoint> point = ZoomView.ToPicture(help->pos());
         if (point && kPanel.contains(*point)) {
             const int player = point->y() < kPanel.top() + kPanelLine ? 1 : 2;
-            QToolTip::showText(help->globalPos(), ScoreHint(player), pbxDrelk);
+            QToolTip::showText(help->globalPos(), RichTextOfPlain(ScoreHint(player)), pbxDrelk);
             return true;
         }
     }

@@ -1,12 +1,21 @@
 // TGameMemory: undo and statistics fed by the game's observation points.
 #include "app/game_memory.h"
 
+namespace {
+
+TPlayerRecord RecordOf(const TStatistics& stats, const std::string& name) {
+    const auto found = stats.Players.find(StatisticsName(name));
+    return found == stats.Players.end() ? TPlayerRecord{} : found->second;
+}
+
+} // namespace
+
 void TGameMemory::TurnStarted(const TGameState& state) {
     History.TurnStarted(state);
     Tally.TurnStarted(state);
     // A turn under way: the game is on, and a later end is a new one to record.
     Recorded = false;
-    BeforeLastGame.reset();
+    LastGame.reset();
 }
 
 void TGameMemory::MoveCommitted(const TGameState& state, int mover, int distance) {
@@ -21,8 +30,22 @@ void TGameMemory::StatusShown(const TGameState& state, TStatusKind kind, const s
         return;
     }
     Recorded = true;
-    BeforeLastGame = Stats;
-    RecordGame(Stats, name1, name2, *outcome, Tally.LongestCarry(1), Tally.LongestCarry(2));
+    TStatisticsChange game;
+    game.Name[0] = name1;
+    game.Name[1] = name2;
+    game.Outcome = *outcome;
+    game.Carry[0] = Tally.LongestCarry(1);
+    game.Carry[1] = Tally.LongestCarry(2);
+    game.When = std::time(nullptr);
+    for (int p = 0; p < 2; ++p) {
+        game.Before[p] = RecordOf(Stats, game.Name[p]);
+    }
+    ApplyStatisticsChange(Stats, game);
+    for (int p = 0; p < 2; ++p) {
+        game.After[p] = RecordOf(Stats, game.Name[p]);
+    }
+    Changes.push_back(game);
+    LastGame = game;
     Changed = true;
 }
 
@@ -33,12 +56,21 @@ bool TGameMemory::Undo(TGameState& state) {
     const bool ended = state.SideToMove == 0;
     History.Undo(state);
     Tally.KeepMoves(History.MovesMade());
-    if (ended && Recorded && BeforeLastGame) {
-        Stats = *BeforeLastGame;
+    if (ended && Recorded && LastGame) {
+        TStatisticsChange takenBack = *LastGame;
+        takenBack.Kind = TStatisticsChange::TKind::TakenBack;
+        ApplyStatisticsChange(Stats, takenBack);
+        // A game not stored yet is simply not stored; one stored already is taken out of the
+        // file at the next save.
+        if (!Changes.empty() && Changes.back().Kind == TStatisticsChange::TKind::Recorded) {
+            Changes.pop_back();
+        } else {
+            Changes.push_back(takenBack);
+        }
         Changed = true;
     }
     Recorded = false;
-    BeforeLastGame.reset();
+    LastGame.reset();
     return true;
 }
 
@@ -46,13 +78,15 @@ std::string TGameMemory::Load(const std::string& file, std::time_t now) {
     File = file;
     TStatisticsLoad load = LoadStatisticsFile(file, now);
     Stats = std::move(load.Stats);
+    Changes.clear();
     Writable = load.Writable;
     return load.Message;
 }
 
 std::optional<std::pair<uint16_t, uint16_t>>
 TGameMemory::SeriesFor(const std::string& name1, const std::string& name2) const {
-    if (!Stats.HasSeries || Stats.SeriesName[0] != name1 || Stats.SeriesName[1] != name2) {
+    if (!Stats.HasSeries || Stats.SeriesName[0] != StatisticsName(name1) ||
+        Stats.SeriesName[1] != StatisticsName(name2)) {
         return std::nullopt;
     }
     return std::make_pair(Stats.SeriesScore[0], Stats.SeriesScore[1]);
@@ -60,16 +94,15 @@ TGameMemory::SeriesFor(const std::string& name1, const std::string& name2) const
 
 std::string TGameMemory::Save(const std::string& name1, const std::string& name2, uint16_t score1,
                               uint16_t score2) {
-    Stats.HasSeries = true;
-    Stats.SeriesName[0] = name1;
-    Stats.SeriesName[1] = name2;
-    Stats.SeriesScore[0] = score1;
-    Stats.SeriesScore[1] = score2;
+    SetSeries(Stats, name1, name2, score1, score2);
     if (!Writable) {
         return {};
     }
-    std::string error = SaveStatisticsFile(File, Stats);
+    TStatistics merged;
+    std::string error = SaveStatisticsChanges(File, Changes, Stats, std::time(nullptr), merged);
     if (error.empty()) {
+        Stats = std::move(merged);
+        Changes.clear();
         Changed = false;
     }
     return error;
@@ -77,6 +110,9 @@ std::string TGameMemory::Save(const std::string& name1, const std::string& name2
 
 void TGameMemory::ResetPlayers() {
     Stats.Players.clear();
-    BeforeLastGame.reset();
+    TStatisticsChange forget;
+    forget.Kind = TStatisticsChange::TKind::Forgotten;
+    Changes.push_back(forget);
+    LastGame.reset();
     Changed = true;
 }

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "game/game_tally.h"
 #include "game/statistics_file.h"
@@ -30,8 +31,10 @@ public:
     // The series scores stored for exactly these two names, player 1's first.
     std::optional<std::pair<uint16_t, uint16_t>> SeriesFor(const std::string& name1,
                                                            const std::string& name2) const;
-    // Stores the statistics with the series of the two names at the given scores. Returns the
-    // error, empty on success or when there is nowhere to store them.
+    // Stores the statistics with the series of the two names at the given scores: this copy's
+    // changes since the last load or save are played onto the file as it is now, so another copy
+    // of the program sharing the file loses none of its games, and the statistics then are the
+    // file's. Returns the error, empty on success or when there is nowhere to store them.
     std::string Save(const std::string& name1, const std::string& name2, uint16_t score1,
                      uint16_t score2);
     // Forgets every player's record; the series scores stay, as they show on the board.
@@ -45,9 +48,11 @@ public:
 private:
     TUndoHistory History;
     TGameTally Tally;
+    // The file as last read or written, with this copy's changes since.
     TStatistics Stats;
-    // The statistics before the last recorded game, while that game may still be taken back.
-    std::optional<TStatistics> BeforeLastGame;
+    std::vector<TStatisticsChange> Changes;
+    // The last recorded game, while it may still be taken back.
+    std::optional<TStatisticsChange> LastGame;
     bool Recorded = false;
     bool Changed = false;
     bool Writable = false;

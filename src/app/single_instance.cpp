@@ -1,6 +1,8 @@
 // TSingleInstance: the lock file and the local socket of the running copy.
 #include "app/single_instance.h"
 
+#include "foundation/paths.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -21,8 +23,15 @@
 
 namespace {
 
-// How long the running copy waits for a later copy's whole message.
+// How long the running copy waits for a later copy's whole message; a later copy writes it and
+// hangs up at once. While half the places are taken (a flood) a connection gets far less time,
+// so that one that never writes cannot hold its place long.
 constexpr int kMessageWaitMs = 2000;
+constexpr int kBusyMessageWaitMs = 100;
+// How often the running copy makes sure it still listens: Qt closes a server whose accept fails
+// (when a flood of connections has used up the descriptors) without a word, and a cleaner of
+// the temporary folder may take the socket away.
+constexpr int kListenCheckMs = 1000;
 
 QString UserSuffix() {
     return QStringLiteral("-%1").arg(::getuid());
@@ -57,8 +66,11 @@ void RemoveEntry(const QString& path) {
 
 } // namespace
 
+TSingleInstance::TSingleInstance(QObject* parent)
+    : QObject(parent), Folders(DefaultFolders()), Folder(Folders.front()) {}
+
 TSingleInstance::TSingleInstance(const QString& folder, QObject* parent)
-    : QObject(parent), Folder(folder) {}
+    : QObject(parent), Folders{folder}, Folder(folder) {}
 
 TSingleInstance::~TSingleInstance() {
     if (LockFd >= 0) {
@@ -66,13 +78,17 @@ TSingleInstance::~TSingleInstance() {
     }
 }
 
-QString TSingleInstance::DefaultFolder() {
-    QString base = QDir::tempPath();
+QStringList TSingleInstance::DefaultFolders() {
+    const QString name = QStringLiteral("drelk") + UserSuffix();
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime != nullptr && runtime[0] == '/' && IsPrivateFolder(QByteArray(runtime))) {
-        base = QFile::decodeName(runtime);
+        return {QDir(QFile::decodeName(runtime)).filePath(name)};
     }
-    return QDir(base).filePath(QStringLiteral("drelk") + UserSuffix());
+    QStringList folders{QDir(QDir::tempPath()).filePath(name)};
+    if (const std::string cache = UserCacheFolder(); !cache.empty()) {
+        folders << QDir(QFile::decodeName(QByteArray::fromStdString(cache))).filePath(name);
+    }
+    return folders;
 }
 
 QString TSingleInstance::LockFileName() const {
@@ -164,6 +180,9 @@ bool TSingleInstance::Listen() {
     }
     auto* server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
+    // Connections beyond these wait in Qt's queue and then in the system's, which is what keeps
+    // a flood from using up the descriptors.
+    server->setMaxPendingConnections(kMostHandledAtOnce);
     // Only the holder of the lock, or a copy that nobody answered, gets here: what stands at the
     // socket's name is a dead copy's.
     RemoveEntry(ServerName());
@@ -173,13 +192,46 @@ bool TSingleInstance::Listen() {
         delete server;
         return false;
     }
-    connect(server, &QLocalServer::newConnection, this, [this, server] {
-        while (QLocalSocket* socket = server->nextPendingConnection()) {
-            Receive(socket);
-        }
-    });
+    connect(server, &QLocalServer::newConnection, this, &TSingleInstance::TakeConnections);
     Server = server;
+    auto* check = new QTimer(this);
+    check->setInterval(kListenCheckMs);
+    connect(check, &QTimer::timeout, this, &TSingleInstance::KeepListening);
+    check->start();
     return true;
+}
+
+bool TSingleInstance::Listening() const {
+    if (Server == nullptr || !Server->isListening()) {
+        return false;
+    }
+    struct stat info {};
+    return ::lstat(QFile::encodeName(ServerName()).constData(), &info) == 0 &&
+           S_ISSOCK(info.st_mode);
+}
+
+void TSingleInstance::KeepListening() {
+    if (Server == nullptr || Listening()) {
+        return;
+    }
+    // The lock is still this copy's, so the name is too. A listen that fails now (no descriptor
+    // free yet) is tried again at the next check.
+    Server->close();
+    RemoveEntry(ServerName());
+    if (Server->listen(ServerName())) {
+        ++Relistened;
+    }
+}
+
+void TSingleInstance::TakeConnections() {
+    while (Server != nullptr && Handling < kMostHandledAtOnce) {
+        QLocalSocket* socket = Server->nextPendingConnection();
+        if (socket == nullptr) {
+            return;
+        }
+        ++Handling;
+        Receive(socket);
+    }
 }
 
 void TSingleInstance::Receive(QLocalSocket* socket) {
@@ -188,7 +240,10 @@ void TSingleInstance::Receive(QLocalSocket* socket) {
     auto message = std::make_shared<QByteArray>();
     auto done = std::make_shared<bool>(false);
     const auto take = [socket, message] {
-        message->append(socket->read(kLongestToken + 2 - message->size()));
+        // One that hung up before it was taken is no longer open to read from.
+        if (socket->isReadable()) {
+            message->append(socket->read(kLongestToken + 2 - message->size()));
+        }
     };
     const auto finish = [this, socket, message, done, take] {
         if (*done) {
@@ -198,6 +253,9 @@ void TSingleInstance::Receive(QLocalSocket* socket) {
         take();
         socket->abort();
         socket->deleteLater();
+        --Handling;
+        // The next waiting connection, once this one's handlers have returned.
+        QTimer::singleShot(0, this, &TSingleInstance::TakeConnections);
         emit InstanceMessage(TokenFromMessage(*message));
     };
     // Past the longest token and its line end nothing more is read: the message is no token.
@@ -208,7 +266,8 @@ void TSingleInstance::Receive(QLocalSocket* socket) {
         }
     });
     connect(socket, &QLocalSocket::disconnected, socket, finish);
-    QTimer::singleShot(kMessageWaitMs, socket, finish);
+    QTimer::singleShot(Handling > kMostHandledAtOnce / 2 ? kBusyMessageWaitMs : kMessageWaitMs,
+                       socket, finish);
     if (socket->state() == QLocalSocket::UnconnectedState) {
         finish();
     }
@@ -250,7 +309,17 @@ bool TSingleInstance::SendInstanceMessage(int timeoutMs) const {
 
 TSingleInstance::TOutcome TSingleInstance::Start(int waitMs) {
     // A folder that is not the user's own is never trusted: a socket there may be anybody's.
-    if (!PrepareFolder()) {
+    // The next one on the list is, once it is made the user's own.
+    bool prepared = false;
+    for (const QString& folder : Folders) {
+        Folder = folder;
+        if (PrepareFolder()) {
+            prepared = true;
+            ProblemText.clear();
+            break;
+        }
+    }
+    if (!prepared) {
         return TOutcome::Unguarded;
     }
     if (TryAcquire()) {

@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QLocalServer;
 class QLocalSocket;
@@ -25,12 +26,21 @@ public:
         Unguarded, // neither the lock nor the socket can be used: run anyway, Problem() says why
     };
 
-    explicit TSingleInstance(const QString& folder = DefaultFolder(), QObject* parent = nullptr);
+    // The guard in the first of DefaultFolders() that can be made the user's own.
+    explicit TSingleInstance(QObject* parent = nullptr);
+    // The guard in this folder only.
+    explicit TSingleInstance(const QString& folder, QObject* parent = nullptr);
     ~TSingleInstance() override;
 
-    // The user's private folder: "drelk-UID" in $XDG_RUNTIME_DIR when that is the user's own,
-    // else in the temporary folder.
-    static QString DefaultFolder();
+    // The folders the guard may live in, in order: "drelk-UID" in $XDG_RUNTIME_DIR when that is
+    // the user's own; else in the temporary folder, and after it in the user's cache folder
+    // (UserCacheFolder()), for when another user has taken the name in the shared temporary
+    // folder first. Every copy of the user's goes down the same list and stops at the same one.
+    static QStringList DefaultFolders();
+    // The first of them.
+    static QString DefaultFolder() { return DefaultFolders().front(); }
+    // The folder in use (after Start, the one it settled on).
+    const QString& FolderInUse() const { return Folder; }
 
     // The whole rule, run once at start-up; waits up to waitMs for a copy that holds the lock
     // but is still starting to answer.
@@ -44,8 +54,15 @@ public:
     bool TryAcquire();
     bool LockFailed() const { return LockError; }
     // Starts listening for the message of later copies, removing whatever a dead copy left at
-    // the socket's name; false when the socket cannot be made.
+    // the socket's name; false when the socket cannot be made. Once listening, the copy listens
+    // again whenever the server has stopped or its socket has gone (checked every second), and
+    // handles at most kMostHandledAtOnce connections at once; the rest wait their turn.
     bool Listen();
+    static constexpr int kMostHandledAtOnce = 16;
+    // Whether the server listens and its socket is in place.
+    bool Listening() const;
+    // How often the copy has listened again (tests look at it).
+    int RelistenCount() const { return Relistened; }
     // Tells the running copy, if any, that another copy has started, handing it the activation
     // token (see SetActivationToken); true when it was reached.
     bool SendInstanceMessage(int timeoutMs = 1000) const;
@@ -73,11 +90,16 @@ private:
     void AddProblem(const QString& text);
 
     void Receive(QLocalSocket* socket);
+    void TakeConnections();
+    void KeepListening();
 
+    QStringList Folders;
     QString Folder;
     QString ActivationToken;
     int LockFd = -1;
     bool LockError = false;
     QString ProblemText;
     QLocalServer* Server = nullptr;
+    int Handling = 0;
+    int Relistened = 0;
 };

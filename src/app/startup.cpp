@@ -21,6 +21,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -230,9 +231,14 @@ int RunDrelk() {
         }
         return 0;
     }
-    // Said once, before the player changes anything that would be lost.
-    if (const std::string problem = SettingsSaveProblem(); !problem.empty()) {
-        const QString text = SettingsProblemMessage(problem);
+    // Said once, before the player changes anything that would be lost: a settings file that
+    // could not be used and was set aside, or why none can be saved.
+    QString text = QString::fromStdString(CheckSettingsFile(std::time(nullptr)));
+    if (const std::string problem = text.isEmpty() ? SettingsSaveProblem() : std::string();
+        !problem.empty()) {
+        text = SettingsProblemMessage(problem);
+    }
+    if (!text.isEmpty()) {
         std::fprintf(stderr, "drelk: %s\n", text.toLocal8Bit().constData());
         if (!unseen) {
             QMessageBox::warning(nullptr, ApplicationTitle(), text, QMessageBox::Ok);

@@ -2,6 +2,7 @@
 #include "app/system_glyphs.h"
 
 #include "app/dialog_fonts.h"
+#include "px8/fallback_glyphs.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -17,13 +18,6 @@ constexpr char32_t Replacement = 0xFFFD;
 // The face the bitmap font was drawn from, and its capitals' height as a share of the em.
 const char* const Face = "Arial";
 constexpr double CapShare = 0.72;
-
-// Characters that change how their neighbours look but have no picture of their own.
-bool Steers(char32_t code) {
-    return (code >= 0x200B && code <= 0x200F) || (code >= 0x2060 && code <= 0x2064) ||
-           (code >= 0xFE00 && code <= 0xFE0F) || code == 0xFEFF || code == 0x034F ||
-           (code >= 0xE0000 && code <= 0xE0FFF) || (code >= 0x180B && code <= 0x180F);
-}
 
 uint8_t CoverageOf(QRgb pixel) {
     const int alpha = qAlpha(pixel);
@@ -129,7 +123,7 @@ const TFallbackGlyph* TSystemGlyphs::Glyph(std::u32string_view codes, const TFal
     fitted.Baseline = std::clamp(line.Baseline, 1, line.CellHeight);
     fitted.CapHeight = std::clamp(line.CapHeight, 1, fitted.Baseline);
     const std::u32string& run = std::get<0>(key);
-    if (run.size() == 1 && Steers(run[0])) {
+    if (run.size() == 1 && HasNoPicture(run[0])) {
         glyph->Height = line.CellHeight;
     } else {
         Render(*glyph, run, fitted);

@@ -7,10 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -193,4 +196,61 @@ std::string ReplaceFileContent(const std::string& fileName, std::string_view byt
     file.Write(bytes);
     file.Finish();
     return file.Error();
+}
+
+std::string SetFileAside(const std::string& fileName, std::time_t now) {
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &parts);
+    const std::string base = fileName + ".damaged-" + stamp;
+    const auto taken = [](const std::string& name) {
+        struct stat info {};
+        return ::lstat(name.c_str(), &info) == 0;
+    };
+    std::string aside = base;
+    for (int n = 2; taken(aside); ++n) {
+        if (n == 1000) {
+            errno = EEXIST;
+            return {};
+        }
+        aside = base + "-" + std::to_string(n);
+    }
+    if (::rename(fileName.c_str(), aside.c_str()) != 0) {
+        return {};
+    }
+    return aside;
+}
+
+TFileLock::TFileLock(const std::string& lockFileName, int waitMs) {
+    const int fd =
+        ::open(lockFileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0) {
+        Why =
+            std::string("cannot open the lock file ") + lockFileName + ": " + std::strerror(errno);
+        return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            Fd = fd;
+            return;
+        }
+        const int error = errno;
+        if ((error != EWOULDBLOCK && error != EINTR) ||
+            std::chrono::steady_clock::now() >= deadline) {
+            ::close(fd);
+            Why = "cannot lock " + lockFileName + ": " +
+                  (error == EWOULDBLOCK ? std::string("another program holds it")
+                                        : std::string(std::strerror(error)));
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+TFileLock::~TFileLock() {
+    if (Fd >= 0) {
+        ::close(Fd);
+    }
 }

@@ -1,8 +1,9 @@
 // TOutputFile: checked, buffered output to standard output or to a file replaced only when
-// complete.
+// complete; setting a damaged file aside; a lock shared by the programs that write one file.
 #pragma once
 
 #include <cstddef>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,3 +60,28 @@ private:
 // Writes bytes as the new content of fileName through a TOutputFile. Returns the error, empty on
 // success.
 std::string ReplaceFileContent(const std::string& fileName, std::string_view bytes);
+
+// Moves a file that cannot be used out of the way, beside itself, to
+// NAME.damaged-YYYYMMDD-HHMMSS (UTC, `now`; "-2", "-3" ... added when that name is taken), so that
+// a new file can take its place and nothing of the old one is lost. Returns the new name, or
+// empty when the file could not be moved (the reason is then in errno).
+std::string SetFileAside(const std::string& fileName, std::time_t now);
+
+// An exclusive lock on a lock file, held while the object lives, so that programs that read a
+// file, change it and write it back take turns. The kernel drops it with its holder, however that
+// ends. Waits up to waitMs for another holder to let go.
+class TFileLock {
+public:
+    TFileLock(const std::string& lockFileName, int waitMs);
+    ~TFileLock();
+    TFileLock(const TFileLock&) = delete;
+    TFileLock& operator=(const TFileLock&) = delete;
+
+    bool Held() const { return Fd >= 0; }
+    // Why the lock is not held, in the system's words; empty when it is.
+    const std::string& Problem() const { return Why; }
+
+private:
+    int Fd = -1;
+    std::string Why;
+};

@@ -3,14 +3,18 @@
 
 #include "foundation/geometry.h"
 #include "foundation/kiv_exception.h"
+#include "foundation/output_file.h"
 #include "foundation/profile.h"
+#include "foundation/profile_calls.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -69,24 +73,29 @@ std::optional<std::string> DefaultUserHome() {
     return std::string(found->pw_dir);
 }
 
-// The folder of the user's configuration, as the XDG base directories define it: a relative
-// $XDG_CONFIG_HOME is to be ignored, and $HOME must be absolute to be of use. A session that has
-// lost its $HOME still has the home folder of the user database.
-std::optional<std::string> CommonDataFolder() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && config[0] == '/') {
-        return std::string(config);
+// A folder of the user's as the XDG base directories define it: the variable when it holds an
+// absolute path (a relative one is to be ignored), else the home folder and the usual place in
+// it. $HOME must be absolute to be of use; a session that has lost it still has the home folder
+// of the user database.
+std::optional<std::string> UserFolder(const char* variable, const char* inHome) {
+    const char* given = std::getenv(variable);
+    if (given != nullptr && given[0] == '/') {
+        return std::string(given);
     }
     const char* home = std::getenv("HOME");
     if (home != nullptr && home[0] == '/') {
-        return WithDelimiter(home) + ".config";
+        return WithDelimiter(home) + inHome;
     }
     const std::optional<std::string> user =
         Facts().UserHome ? Facts().UserHome() : DefaultUserHome();
     if (user && !user->empty() && user->front() == '/') {
-        return WithDelimiter(*user) + ".config";
+        return WithDelimiter(*user) + inHome;
     }
     return std::nullopt;
+}
+
+std::optional<std::string> CommonDataFolder() {
+    return UserFolder("XDG_CONFIG_HOME", ".config");
 }
 
 std::string LowerAscii(std::string text) {
@@ -152,6 +161,10 @@ void EnsurePaths(bool force, std::string_view dataFolder) {
     }
 }
 
+std::string UserCacheFolder() {
+    return UserFolder("XDG_CACHE_HOME", ".cache").value_or(std::string());
+}
+
 std::string SettingsFileName() {
     // Without a folder the name would be relative to wherever the program happens to run.
     return DataPath.empty() ? std::string() : DataPath + "drelk.ini";
@@ -167,7 +180,8 @@ std::string SettingsSaveProblem() {
     if (::stat(file.c_str(), &info) == 0 && (info.st_mode & 0222) == 0) {
         return {}; // kept unchanged on purpose, as its owner made it read-only
     }
-    // Saving writes a new file beside the old one and renames it: try the first half.
+    // Saving writes a new file beside the old one and renames it: try the first half, with as
+    // many bytes as the new file will need, since a full disk still lets an empty file be made.
     const std::string probe = DataPath + ".drelk-probe-" + std::to_string(::getpid());
     const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -177,9 +191,60 @@ std::string SettingsSaveProblem() {
         }
         return "no file can be made in the folder " + DataPath + " (" + std::strerror(error) + ")";
     }
+    const std::size_t size =
+        ::stat(file.c_str(), &info) == 0 ? static_cast<std::size_t>(info.st_size) : 0;
+    const std::string bytes(std::min(size, kProfileFileMaxBytes) + 256, '\n');
+    auto& calls = profile_detail::FileCalls();
+    const ssize_t n = calls.Write(fd, bytes.data(), bytes.size());
+    int error = n < 0 ? errno : ENOSPC;
+    bool written = n == static_cast<ssize_t>(bytes.size());
+    if (written && calls.Fsync(fd) != 0) {
+        written = false;
+        error = errno;
+    }
     ::close(fd);
     ::unlink(probe.c_str());
+    if (!written) {
+        return "no file can be written in the folder " + DataPath + " (" + std::strerror(error) +
+               ")";
+    }
     return {};
+}
+
+std::string CheckSettingsFile(std::time_t now) {
+    const std::string file = SettingsFileName();
+    struct stat info {};
+    if (file.empty() || ::lstat(file.c_str(), &info) != 0) {
+        return {};
+    }
+    std::string problem = ProfileFileProblem(file);
+    // One that another user left (a run with another user's rights and this user's folders)
+    // reads, but would never take a change: its settings go on in a file of the user's own.
+    const bool keepSettings = problem.empty() && ::stat(file.c_str(), &info) == 0 &&
+                              info.st_uid != ::geteuid() && (info.st_mode & 0222) != 0 &&
+                              ::access(file.c_str(), W_OK) != 0;
+    if (keepSettings) {
+        problem = "it belongs to another user and cannot be written";
+    } else if (problem.empty()) {
+        return {};
+    }
+    std::string settings;
+    if (keepSettings) {
+        std::ifstream in(file, std::ios::binary);
+        settings.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string aside = SetFileAside(file, now);
+    if (aside.empty()) {
+        return "The settings file " + file + " cannot be used (" + problem +
+               ") and cannot be set aside (" + std::strerror(errno) +
+               "). The game starts with the default settings and cannot save them.";
+    }
+    std::string told = "The settings file " + file + " could not be used (" + problem +
+                       "). It has been kept as " + aside + ", and ";
+    if (keepSettings && ReplaceFileContent(file, settings).empty()) {
+        return told + "its settings are now in a new file of your own.";
+    }
+    return told + "the game starts with the default settings.";
 }
 
 bool GetShowSplash() {

@@ -2,10 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "foundation/profile.h"
 
 // Empty until SetPaths has run; afterwards each ends in '/', except SoundPath, which is empty
 // when the program has no "wav" folder beside it.
@@ -39,18 +42,34 @@ void SetProgramFacts(TProgramFacts facts);
 void SetPaths(std::string_view dataFolder = {});
 // Runs SetPaths when force is set or the folders have not been computed yet.
 void EnsurePaths(bool force = false, std::string_view dataFolder = {});
+// The user's cache folder: $XDG_CACHE_HOME (when it is an absolute path), else $HOME/.cache
+// (when absolute), else the user database's home folder + "/.cache"; empty with none of them.
+std::string UserCacheFolder();
 // DataPath + "drelk.ini"; empty when there is no DataPath.
 std::string SettingsFileName();
 // Why the settings cannot be saved, for the player: there is no folder for them, or no file can
 // be made in it (the reason from the system); empty when they can, and for a settings file its
 // owner made read-only, which is left alone on purpose.
 std::string SettingsSaveProblem();
+// Checks the settings file itself, once at start-up. A file that cannot serve as one (it cannot
+// be read, is not a plain file, is larger than kProfileFileMaxBytes or holds a zero byte) would
+// read as the defaults and never take a change: it is set aside as drelk.ini.damaged-... (UTC,
+// `now`; see SetFileAside), and the settings start anew. One of another user that reads but
+// cannot be written is set aside the same way, its settings copied into a new file of the
+// user's own. Returns what the player must be told, once; empty when the file is fine or
+// missing, and for a settings file its owner made read-only.
+std::string CheckSettingsFile(std::time_t now);
 
 // Whether the About box shows at start-up: read from the settings ("ShowSplash", default "1")
 // on the first call only; text that is no integer counts as 1, the number is clamped to 0..1.
 bool GetShowSplash();
 // Stores the switch in the cache and in the settings file at once.
 void SetShowSplash(bool value);
+
+// The longest player name, in UTF-16 units: the longest value the settings file gives back whole.
+// The players dialog takes no longer name and the statistics file holds none; a longer name from
+// elsewhere is cut to it, the same way everywhere.
+inline constexpr std::size_t kPlayerNameMax = kProfileValueMax;
 
 // Whether part occurs in text, letter case counting.
 bool ContainsText(std::string_view part, std::string_view text);

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -180,15 +181,26 @@ private:
 enum class TReadResult { Read, Missing, Unusable };
 
 // Reads a settings file whole. Opening without blocking and checking for a regular file keeps a
-// pipe or device named as the settings file from hanging or flooding the program.
-TReadResult ReadSettingsFile(const std::string& fileName, std::string& text, struct stat* info) {
+// pipe or device named as the settings file from hanging or flooding the program. why, when
+// given, says what makes a file unusable.
+TReadResult ReadSettingsFile(const std::string& fileName, std::string& text, struct stat* info,
+                             std::string* why = nullptr) {
+    const auto unusable = [why](std::string reason) {
+        if (why != nullptr) {
+            *why = std::move(reason);
+        }
+        return TReadResult::Unusable;
+    };
     TFd fd(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.Get() < 0) {
-        return errno == ENOENT ? TReadResult::Missing : TReadResult::Unusable;
+        return errno == ENOENT ? TReadResult::Missing : unusable(std::strerror(errno));
     }
     struct stat st {};
-    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        return TReadResult::Unusable;
+    if (::fstat(fd.Get(), &st) != 0) {
+        return unusable(std::strerror(errno));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return unusable("it is not a plain file");
     }
     if (info != nullptr) {
         *info = st;
@@ -201,18 +213,18 @@ TReadResult ReadSettingsFile(const std::string& fileName, std::string& text, str
             if (errno == EINTR) {
                 continue;
             }
-            return TReadResult::Unusable;
+            return unusable(std::strerror(errno));
         }
         if (n == 0) {
             break;
         }
         if (text.size() + static_cast<size_t>(n) > kProfileFileMaxBytes) {
-            return TReadResult::Unusable;
+            return unusable("it is larger than any settings file");
         }
         text.append(buffer, static_cast<size_t>(n));
     }
     if (text.find('\0') != std::string::npos) {
-        return TReadResult::Unusable;
+        return unusable("it holds a zero byte");
     }
     return TReadResult::Read;
 }
@@ -427,4 +439,11 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
         return true;
     }
     return ReplaceFile(target, *updated, exists ? &info : nullptr);
+}
+
+std::string ProfileFileProblem(const std::string& fileName) {
+    std::string text;
+    std::string why;
+    return ReadSettingsFile(fileName, text, nullptr, &why) == TReadResult::Unusable ? why
+                                                                                    : std::string();
 }

@@ -35,6 +35,11 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 bool WritePrivateProfileString(std::string_view section, std::string_view key,
                                std::string_view value, const std::string& fileName);
 
+// Why the file is not a settings file (it cannot be opened for reading, is not a regular file, is
+// larger than kProfileFileMaxBytes or holds a zero byte), in words for the player; empty when it
+// is one, and when it is missing.
+std::string ProfileFileProblem(const std::string& fileName);
+
 // The same two operations on the text of a file, without touching the disk: the value found
 // (uncut, trimmed), or none; and the new text, or none when the names or value are refused.
 std::optional<std::string> ProfileFindValue(std::string_view text, std::string_view section,

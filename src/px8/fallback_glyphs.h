@@ -50,6 +50,22 @@ constexpr bool IsLowSurrogate(char32_t unit) {
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
+// Whether a character sets the writing direction of the text after it until it is closed: the
+// embeddings, overrides and isolates, and the characters that close them.
+constexpr bool IsDirectionControl(char32_t code) {
+    return (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+}
+
+// Whether a character changes how its neighbours look or read but has no picture of its own
+// (joiners, marks and controls of the writing direction, variation selectors, tags): it is drawn
+// as nothing, where a box would stand for a letter that could not be shown.
+constexpr bool HasNoPicture(char32_t code) {
+    return IsDirectionControl(code) || (code >= 0x200B && code <= 0x200F) || code == 0x061C ||
+           (code >= 0x2060 && code <= 0x2064) || (code >= 0x206A && code <= 0x206F) ||
+           (code >= 0xFE00 && code <= 0xFE0F) || code == 0xFEFF || code == 0x034F ||
+           (code >= 0xE0000 && code <= 0xE0FFF) || (code >= 0x180B && code <= 0x180F);
+}
+
 // One font's way with fallback pictures: the line they stand on and the palette index each
 // coverage is drawn in, both read from the font's image (the shades of its glyphs' edges, from
 // its ink to the paper it was drawn for).

@@ -43,6 +43,7 @@ constexpr int32_t GlyphRowTop(const TFontMetrics& metrics, int32_t glyph) {
 // The game's one font, drawn by the image "07ma16ws": cells 25 high, rows 25 apart, glyphs
 // separated by two empty columns and the first of each row at column 1.
 extern const TFontMetrics Font07Metrics;
+inline constexpr char Font07ImageName[] = "07ma16ws";
 
 // Glyph pages: characters beyond Latin-1 come from further images of the library, one for each
 // run of 128 characters that starts at a multiple of 128. A page lays its glyphs out as the font

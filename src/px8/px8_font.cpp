@@ -51,30 +51,21 @@ int32_t SlotOfName(std::u16string_view name) {
     return negative ? -value : value;
 }
 
-// A glyph page of the library, or null when its image does not fit the font: too narrow for
-// its width row, not four rows of this font's pitch and that row, or a glyph running past the
-// image's right edge.
+// A glyph page of the library, or null when its image does not fit the font.
 std::unique_ptr<TPX8Font::TPage> LoadPage(TPX8Library& library, const PX8ImageName& name,
                                           int32_t rowPitch, int32_t cellHeight) {
     auto page = std::make_unique<TPX8Font::TPage>();
     page->Node = TImageHandle::Load(library, name);
     page->Image = page->Node.Data();
-    TPX8ImageData* image = page->Image;
-    const int32_t widthRow = FontPageRows * rowPitch;
-    if (image == nullptr || cellHeight > rowPitch || image->Width < FontPageGlyphCount ||
-        image->Height != widthRow + 1) {
+    if (page->Image == nullptr || !FontPageProblem(*page->Image, rowPitch, cellHeight).empty()) {
         return nullptr;
     }
     TFontPageWidths widths{};
-    const uint8_t* row = image->StartLine(0, widthRow);
+    const int32_t widthRow = FontPageRows * rowPitch;
+    const uint8_t* row = page->Image->StartLine(0, widthRow);
     std::copy(row, row + FontPageGlyphCount, widths.begin());
-    image->UnlockSegment(0, widthRow);
+    page->Image->UnlockSegment(0, widthRow);
     page->Glyphs = FontPageLayout(widths);
-    for (const TGlyphMetrics& g : page->Glyphs) {
-        if (g.Width > 0 && g.X + g.Width + 1 > image->Width) {
-            return nullptr;
-        }
-    }
     return page;
 }
 
@@ -273,4 +264,31 @@ TRect TPX8Font::StringExtent(TPoint point, std::u16string_view text) const {
 
 int32_t TPX8Font::StringWidth(std::u16string_view text) const {
     return StringExtent({0, 0}, text).Right;
+}
+
+std::string FontPageProblem(TPX8ImageData& image, int32_t rowPitch, int32_t cellHeight) {
+    const int32_t widthRow = FontPageRows * rowPitch;
+    if (cellHeight > rowPitch) {
+        return "the font's cells are taller than its rows are apart";
+    }
+    if (image.Width < FontPageGlyphCount) {
+        return "it is " + std::to_string(image.Width) + " pixels wide, narrower than the " +
+               std::to_string(FontPageGlyphCount) + " widths of its glyphs";
+    }
+    if (image.Height != widthRow + 1) {
+        return "it is " + std::to_string(image.Height) + " pixels high where a page is " +
+               std::to_string(widthRow + 1);
+    }
+    TFontPageWidths widths{};
+    const uint8_t* row = image.StartLine(0, widthRow);
+    std::copy(row, row + FontPageGlyphCount, widths.begin());
+    image.UnlockSegment(0, widthRow);
+    const TFontPageGlyphs glyphs = FontPageLayout(widths);
+    for (int32_t g = 0; g < FontPageGlyphCount; ++g) {
+        const TGlyphMetrics& glyph = glyphs[static_cast<std::size_t>(g)];
+        if (glyph.Width > 0 && glyph.X + glyph.Width + 1 > image.Width) {
+            return "glyph " + std::to_string(g) + " runs past its right edge";
+        }
+    }
+    return {};
 }

@@ -110,3 +110,9 @@ private:
     // Every page asked for so far, null for those the library lacks.
     mutable std::map<char16_t, std::unique_ptr<TPage>> Pages;
 };
+
+// Why an image cannot be a glyph page of a font whose glyph rows are rowPitch apart and whose
+// cells are cellHeight high: narrower than its width row, not four glyph rows and that row high,
+// or a glyph running past its right edge. Empty when it can; the font leaves a page with a
+// problem unused, and px8tool verify reports it.
+std::string FontPageProblem(TPX8ImageData& image, int32_t rowPitch, int32_t cellHeight);

@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 void TPX8Stream::ReadBuffer(void* buffer, std::size_t count, const char* operation) {
     const int64_t start = Position();
@@ -35,20 +37,28 @@ uint32_t TPX8Stream::ReadUInt32(const char* operation) {
 }
 
 TPX8FileStream::TPX8FileStream(const std::string& fileName) {
-    File = std::fopen(fileName.c_str(), "rb");
-    if (File == nullptr) {
+    // Opened without waiting: a pipe named as the file would otherwise hold the open until
+    // something writes to it. Only a plain file is read; a folder opens fine on Linux but every
+    // read fails, so it is refused at once too.
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         throw PX8Exception("Open: cannot open \"" + fileName + "\": " + std::strerror(errno));
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        throw PX8Exception("Open: \"" + fileName + "\" is not a file");
+    }
+    File = ::fdopen(fd, "rb");
+    if (File == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        throw PX8Exception("Open: cannot open \"" + fileName + "\": " + std::strerror(error));
     }
     // Unbuffered: reads are few and large, and a file changed under an open library must be
     // seen as it is now, not as an earlier read left it in a buffer.
     std::setvbuf(File, nullptr, _IONBF, 0);
-    struct stat info {};
-    // A folder opens fine for reading on Linux but every read fails; say so at once.
-    if (fstat(fileno(File), &info) == 0 && !S_ISREG(info.st_mode)) {
-        std::fclose(File);
-        File = nullptr;
-        throw PX8Exception("Open: \"" + fileName + "\" is not a file");
-    }
 }
 
 TPX8FileStream::~TPX8FileStream() {

@@ -2,6 +2,7 @@
 #include "app/dlg_players.h"
 #include "app_test_support.h"
 #include "foundation/kiv_exception.h"
+#include "foundation/paths.h"
 #include "game/game_state.h"
 
 #include <QCheckBox>
@@ -50,6 +51,7 @@ private slots:
     void levelControlsFollowTheLevels();
     void uncheckedPlayerIsHumanWhateverTheScrollBarShows();
     void capEndsTheScrollBars();
+    void aNameIsAsLongAsTheSettingsKeepWhole();
     void confirmGivesNamesExactlyAsTyped();
     void enterConfirms();
     void cancelChangesNothing_data();
@@ -221,6 +223,15 @@ void TestDlgPlayers::capEndsTheScrollBars() {
     QCOMPARE(dialog.lblLevNum2->text(), QString("10"));
     dialog.scrLevel2->setValue(11);
     QCOMPARE(dialog.lblLevNum2->text(), QString("Perfect"));
+}
+
+void TestDlgPlayers::aNameIsAsLongAsTheSettingsKeepWhole() {
+    TDlgPlayers d;
+    for (QLineEdit* field : {d.txtPlayer1, d.txtPlayer2}) {
+        QCOMPARE(field->maxLength(), int(kPlayerNameMax));
+        field->setText(QString(int(kPlayerNameMax) + 5, QLatin1Char('x')));
+        QCOMPARE(field->text().size(), qsizetype(kPlayerNameMax));
+    }
 }
 
 void TestDlgPlayers::confirmGivesNamesExactlyAsTyped() {
@@ -439,6 +450,9 @@ void TestDlgPlayers::noteUnderANameFollowsWhatTheBoardCanShow_data() {
     QTest::newRow("delete") << (QString("Bob") + QChar(0x7F)) << 2;
     QTest::newRow("C1 control") << (QString("Bob") + QChar(0x85)) << 2;
     QTest::newRow("control wins over plain font") << (QString::fromUtf8("李") + QChar(0x01)) << 2;
+    // Drawn as nothing, which needs no font.
+    QTest::newRow("right-to-left override") << (QChar(0x202E) + QString("Bob")) << 0;
+    QTest::newRow("isolate and mark") << (QString("Bob") + QChar(0x2067) + QChar(0x200F)) << 0;
 }
 
 void TestDlgPlayers::noteUnderANameFollowsWhatTheBoardCanShow() {

@@ -3,6 +3,7 @@
 #include "app/dlg_about.h"
 #include "app/dlg_help.h"
 #include "app/dlg_how_to_play.h"
+#include "app/dlg_players.h"
 #include "app/dlg_statistics.h"
 #include "app/exact_hints.h"
 #include "app/form_drelk.h"
@@ -19,10 +20,12 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QScrollBar>
+#include <QTableView>
 #include <QtTest>
 
 #include <memory>
@@ -228,8 +231,12 @@ private slots:
         QVERIFY(points >= 100);
         TStatistics stored = StoredStatistics();
         QCOMPARE(stored.Players.size(), size_t(2));
-        QCOMPARE(stored.Players["Player 1"], (TPlayerRecord{1, 1, 0, 0, points, points, 0}));
-        QCOMPARE(stored.Players["Player 2"], (TPlayerRecord{1, 0, 0, 1, 0, 0, 0}));
+        // When the game was played is kept, so the file can keep the latest players.
+        const uint64_t played = stored.Players["Player 1"].LastPlayed;
+        QVERIFY(played > 0);
+        QCOMPARE(stored.Players["Player 1"],
+                 (TPlayerRecord{1, 1, 0, 0, points, points, 0, played}));
+        QCOMPARE(stored.Players["Player 2"], (TPlayerRecord{1, 0, 0, 1, 0, 0, 0, played}));
         QCOMPARE(stored.SeriesScore[0], state.Score[1]);
         // The win is taken back: the game goes on, its points and its record are gone.
         Key(Qt::Key_Z, Qt::ControlModifier);
@@ -237,6 +244,90 @@ private slots:
         stored = StoredStatistics();
         QVERIFY(stored.Players.empty());
         QCOMPARE(stored.SeriesScore[0], uint16_t(500));
+    }
+
+    void aNameIsTheSameInTheDialogTheSettingsAndTheStatistics_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        const QString longest(int(kPlayerNameMax), QChar(u'\u00E9'));
+        QTest::newRow("at the limit") << longest << longest;
+        QTest::newRow("one past the limit") << longest + QStringLiteral("x") << longest;
+        // A pair of surrogates across the limit cannot be kept in part.
+        const QString pair = QString(int(kPlayerNameMax) - 1, QLatin1Char('a'));
+        QTest::newRow("a pair across the limit") << pair + QStringLiteral("\U0001F47E") << pair;
+    }
+
+    void aNameIsTheSameInTheDialogTheSettingsAndTheStatistics() {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        MakeForm(kAgainstComputer);
+        TModalDriver driver;
+        driver.When<TDlgPlayers>([&typed](TDlgPlayers* dialog) {
+            dialog->txtPlayer1->setText(typed);
+            dialog->cmdOK->click();
+        });
+        Form->cmdSetNameClick();
+        QVERIFY2(driver.Failure.isEmpty(), qPrintable(driver.Failure));
+        QCOMPARE(Form->PlayerName(1), kept);
+        // A game won under the name, stored with the series.
+        TGameState& state = PersonToMove();
+        state.Pos[1] = AtIndex(LastPathIndex - 1);
+        state.Pos[2] = AtIndex(30);
+        StartTurn(state);
+        CommitMove(state, 1);
+        RunUntilRest();
+        const uint16_t score = state.Score[1];
+        apptest::EndForm(Form);
+        QCOMPARE(QString::fromStdString(
+                     IniReadString("Options", "PlayerName 1", "", SettingsFileName())),
+                 kept);
+        const TStatisticsLoad load = LoadStatisticsFile(StatisticsFileName(), 0);
+        QCOMPARE(load.Message, std::string());
+        QCOMPARE(load.Stats.Players.count(kept.toStdString()), size_t(1));
+        QCOMPARE(load.Stats.Players.size(), size_t(2));
+        // The next start finds the name's series: one player, one record.
+        TSettingsFolder::Restart();
+        Form = apptest::MakeStillForm(*Folder, ReadAll(Folder->SettingsFile()), DRELK_RUNTIME_DIR);
+        QCOMPARE(Form->PlayerName(1), kept);
+        QCOMPARE(Form->State().Score[1], score);
+    }
+
+    void twoCopiesSharingTheFolderKeepEachOthersGames() {
+        // Another copy of the game, started first on the same folder, is still open.
+        std::unique_ptr<TFormDrelk> other =
+            apptest::MakeStillForm(*Folder, kAgainstComputer, DRELK_RUNTIME_DIR);
+        std::vector<Committed> otherMoves;
+        TClockSpy otherClock(OwnerOf(other->State()), otherMoves);
+        otherClock.Now = OwnerOf(other->State()).TickCount();
+        SetOwner(other->State(), &otherClock);
+        MakeForm(kAgainstComputer);
+        // Each wins a game for player 1 and stores it at once, this one first.
+        const auto winFor = [](TGameState& state, TClockSpy& clock, TFormDrelk& form) {
+            for (int i = 0; i < 5000 && (state.Playing || state.Thinking); ++i) {
+                clock.Now += TickMilliseconds;
+                form.tmrTickTimerEvent();
+            }
+            state.Pos[1] = AtIndex(LastPathIndex - 1);
+            state.Pos[2] = AtIndex(30);
+            state.SideToMove = 1;
+            StartTurn(state);
+            CommitMove(state, 1);
+            for (int i = 0; i < 5000 && (state.Playing || state.Thinking); ++i) {
+                clock.Now += TickMilliseconds;
+                form.tmrTickTimerEvent();
+            }
+            QCoreApplication::processEvents();
+        };
+        winFor(Form->State(), *Spy, *Form);
+        QCOMPARE(StoredStatistics().Players["Player 1"].Games, 1u);
+        winFor(other->State(), otherClock, *other);
+        const TStatistics stored = StoredStatistics();
+        QCOMPARE(stored.Players.at("Player 1").Games, 2u);
+        QCOMPARE(stored.Players.at("Player 1").Wins, 2u);
+        QCOMPARE(stored.Players.at("Player 2").Losses, 2u);
+        // Each copy now shows both games.
+        QCOMPARE(other->Memory().Statistics().Players.at("Player 1").Games, 2u);
+        other.reset();
     }
 
     void theSeriesComesBackForTheSameTwoNamesOnly() {
@@ -363,8 +454,10 @@ private slots:
             ++resets;
             return empty;
         });
-        QCOMPARE(dialog.grdPlayers->rowCount(), 2);
-        QCOMPARE(dialog.grdPlayers->item(1, 0)->text(), QStringLiteral("李小龍"));
+        QCOMPARE(dialog.grdPlayers->model()->rowCount(), 2);
+        QCOMPARE(dialog.grdPlayers->model()->index(1, 0).data().toString(),
+                 QStringLiteral("李小龍"));
+        QCOMPARE(dialog.grdPlayers->model()->index(1, 1).data().toString(), QStringLiteral("1"));
         TModalDriver driver;
         driver.When<QMessageBox>([](QMessageBox* box) {
             QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
@@ -373,12 +466,37 @@ private slots:
         dialog.cmdResetClick();
         QVERIFY(driver.Acted);
         QCOMPARE(resets, 0);
-        QCOMPARE(dialog.grdPlayers->rowCount(), 2);
+        QCOMPARE(dialog.grdPlayers->model()->rowCount(), 2);
         driver.When<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
         dialog.cmdResetClick();
         QVERIFY(driver.Acted);
         QCOMPARE(resets, 1);
-        QCOMPARE(dialog.grdPlayers->rowCount(), 0);
+        QCOMPARE(dialog.grdPlayers->model()->rowCount(), 0);
+    }
+
+    void theTableTakesItsRowsAsItIsScrolledTowardsThem() {
+        // Far more players than a file keeps: the dialog takes whatever it is given.
+        constexpr int kPlayers = 25 * TDlgStatistics::kRowsAtOnce + 7;
+        TStatistics stats;
+        for (int k = 0; k < kPlayers; ++k) {
+            stats.Players
+                [QStringLiteral("player %1").arg(k, 6, 10, QLatin1Char('0')).toStdString()] =
+                TPlayerRecord{1, 0, 0, 1, 0, 0, 0, 0};
+        }
+        TDlgStatistics dialog(stats, [&]() -> const TStatistics& { return stats; });
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QAbstractItemModel* table = dialog.grdPlayers->model();
+        QCOMPARE(table->rowCount(), TDlgStatistics::kRowsAtOnce);
+        // Scrolled to the end, again and again: every row comes, in order, each once.
+        QScrollBar* bar = dialog.grdPlayers->verticalScrollBar();
+        for (int i = 0; i < 100 && table->rowCount() < kPlayers; ++i) {
+            bar->setValue(bar->maximum());
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(table->rowCount(), kPlayers);
+        QCOMPARE(table->index(kPlayers - 1, 0).data().toString(), QStringLiteral("player 025006"));
+        QCOMPARE(table->index(kPlayers - 1, 4).data().toString(), QStringLiteral("1"));
     }
 
 private:

@@ -105,6 +105,7 @@ private slots:
     void namesInAnyScriptShowInsideThePanelAndTheStrip_data();
     void namesInAnyScriptShowInsideThePanelAndTheStrip();
     void namesTheFontHoldsLookAsWithoutTheFallback();
+    void directionControlsInANameAreDrawnAsNothing();
     void picturesStandOnTheFontsBaseline_data();
     void picturesStandOnTheFontsBaseline();
     void charactersThatSteerTheirNeighboursTakeNoRoom();
@@ -180,6 +181,24 @@ void TestSystemGlyphs::namesTheFontHoldsLookAsWithoutTheFallback() {
     }
 }
 
+void TestSystemGlyphs::directionControlsInANameAreDrawnAsNothing() {
+    const std::u16string plain = u"Anna \u05D3\u05E0\u05D4";
+    TBoardRig without;
+    without.View->PlayerName[2] = plain;
+    without.View->DrawScorePanel(without.Board());
+    without.View->ShowStatus(TStatusKind::ToMove, 2, 0);
+    for (const char16_t* name :
+         {u"\u202EAnna \u05D3\u05E0\u05D4", u"Anna\u2067 \u05D3\u05E0\u05D4\u2069\u202C",
+          u"\u200FAnna \u202B\u05D3\u05E0\u05D4\u202C"}) {
+        TBoardRig with;
+        with.View->PlayerName[2] = name;
+        with.View->DrawScorePanel(with.Board());
+        with.View->ShowStatus(TStatusKind::ToMove, 2, 0);
+        QVERIFY2(Pixels(with.Board()) == Pixels(without.Board()),
+                 qPrintable(QString::fromUtf16(name)));
+    }
+}
+
 void TestSystemGlyphs::picturesStandOnTheFontsBaseline_data() {
     QTest::addColumn<uint>("code");
     // How far below the baseline the ink may reach: a Latin capital ends on it, an ideograph
@@ -223,10 +242,13 @@ void TestSystemGlyphs::picturesStandOnTheFontsBaseline() {
 
 void TestSystemGlyphs::charactersThatSteerTheirNeighboursTakeNoRoom() {
     TSystemGlyphs glyphs;
-    for (char32_t c : {char32_t(0x200D), char32_t(0xFE0F), char32_t(0x200B)}) {
+    // Joiners, variation selectors, and the marks, embeddings, overrides and isolates of the
+    // writing direction.
+    for (char32_t c : {0x200D, 0xFE0F, 0x200B, 0x200E, 0x200F, 0x061C, 0x202A, 0x202B, 0x202C,
+                       0x202D, 0x202E, 0x2066, 0x2067, 0x2068, 0x2069, 0xFEFF}) {
         const TFallbackGlyph* g = glyphs.Glyph({&c, 1}, GameLine);
         QVERIFY(g != nullptr);
-        QCOMPARE(g->Width, 0);
+        QVERIFY2(g->Width == 0, qPrintable(QString::number(uint(c), 16)));
     }
     // An ideographic space is room without ink.
     const char32_t space = 0x3000;

@@ -2,13 +2,19 @@
 #include "foundation/paths.h"
 
 #include "foundation/kiv_exception.h"
+#include "profile_test_support.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -190,6 +196,140 @@ TEST_F(Paths, SettingsSaveProblemNamesTheFolderAndTheReason) {
     fs::permissions(DefaultData(), fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_EQ(SettingsSaveProblem(), "");
     fs::permissions(DefaultData(), fs::perms::owner_all);
+}
+
+TEST_F(Paths, AFullDiskIsSaidBeforeTheSettingsAreLost) {
+    SetPaths();
+    { std::ofstream(SettingsFileName()) << "[Options]\nSound On=0\n"; }
+    // A full disk still lets an empty file be made; only writing into it fails.
+    TFileCallsScope full({[](int, const void*, size_t) -> ssize_t {
+                              errno = ENOSPC;
+                              return -1;
+                          },
+                          ::fsync, ::rename});
+    EXPECT_EQ(SettingsSaveProblem(),
+              "no file can be written in the folder " + DataPath + " (No space left on device)");
+    EXPECT_EQ(fs::directory_iterator(DefaultData())->path().filename(), "drelk.ini")
+        << "the probe is removed";
+}
+
+TEST_F(Paths, AnUnusableSettingsFileIsSetAsideAndTheSettingsStartAnew) {
+    SetPaths();
+    const std::string file = SettingsFileName();
+    // 16 December 2026, 03:15:00 UTC.
+    const std::time_t now = 1797390900;
+    const std::string aside = file + ".damaged-20261216-031500";
+    struct Case {
+        const char* Name;
+        std::function<void()> Make;
+        const char* Why;
+    };
+    const Case cases[] = {
+        {"a zero byte",
+         [&] { std::ofstream(file) << std::string("[Options]\nSound On=0\n\0", 22); },
+         "it holds a zero byte"},
+        {"1.19 MB",
+         [&] {
+             std::ofstream(file) << "[Options]\nSound On=0\n" << std::string(1190000, ';') << "\n";
+         },
+         "it is larger than any settings file"},
+        {"a folder", [&] { fs::create_directory(file); }, "it is not a plain file"},
+        {"unreadable",
+         [&] {
+             std::ofstream(file) << "[Options]\nSound On=0\n";
+             fs::permissions(file, fs::perms::none);
+         },
+         "Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (std::string(c.Name) == "unreadable" && ::geteuid() == 0) {
+            continue; // nothing is unreadable to root; see the test of another user's files
+        }
+        fs::remove_all(DefaultData());
+        fs::create_directories(DefaultData());
+        c.Make();
+        const std::string told = CheckSettingsFile(now);
+        EXPECT_NE(told.find(c.Why), std::string::npos) << told;
+        EXPECT_NE(told.find(aside), std::string::npos) << told;
+        EXPECT_TRUE(fs::exists(fs::symlink_status(aside)));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(file)));
+        // Defaults now, and the settings save as usual.
+        EXPECT_EQ(IniReadString("Options", "Sound On", "1", file), "1");
+        IniWriteString("Options", "Sound On", file, "0");
+        EXPECT_EQ(IniReadString("Options", "Sound On", "1", file), "0");
+        // Told once: the next start finds a good file.
+        EXPECT_EQ(CheckSettingsFile(now), "");
+        std::error_code ignored;
+        fs::permissions(aside, fs::perms::owner_all, ignored);
+    }
+    // A good file, a missing one and one its owner made read-only are left as they are.
+    fs::remove_all(DefaultData());
+    fs::create_directories(DefaultData());
+    EXPECT_EQ(CheckSettingsFile(now), "");
+    { std::ofstream(file) << "[Options]\nSound On=0\n"; }
+    EXPECT_EQ(CheckSettingsFile(now), "");
+    fs::permissions(file, fs::perms::owner_read);
+    EXPECT_EQ(CheckSettingsFile(now), "");
+    EXPECT_EQ(IniReadString("Options", "Sound On", "1", file), "0");
+    EXPECT_FALSE(fs::exists(aside));
+}
+
+// A file that another user left in the player's settings folder, with the player's rights in a
+// child process: root plays the other user, and the player is nobody.
+TEST_F(Paths, AnotherUsersSettingsFileIsSetAsideAndItsSettingsKeptWhenTheyRead) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can leave a file of another user";
+    }
+    constexpr uid_t kPlayer = 65534;
+    SetPaths();
+    const std::string file = SettingsFileName();
+    const std::string aside = file + ".damaged-20261216-031500";
+    for (const auto mode : {fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                fs::perms::others_read,
+                            fs::perms::owner_read | fs::perms::owner_write}) {
+        const bool readable = (mode & fs::perms::others_read) != fs::perms::none;
+        SCOPED_TRACE(readable ? "readable" : "unreadable");
+        fs::remove_all(Folder.Path / "config");
+        fs::create_directories(DefaultData());
+        for (fs::path p = DefaultData(); p != Folder.Path.parent_path(); p = p.parent_path()) {
+            ASSERT_EQ(::chown(p.c_str(), kPlayer, kPlayer), 0) << p;
+        }
+        { std::ofstream(file) << "[Options]\nSound On=0\n"; }
+        fs::permissions(file, mode);
+        int pipeEnds[2];
+        ASSERT_EQ(::pipe(pipeEnds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(pipeEnds[0]);
+            std::string result = "cannot become the player";
+            if (::setgid(kPlayer) == 0 && ::setuid(kPlayer) == 0) {
+                result = CheckSettingsFile(1797390900) + "\n" +
+                         IniReadString("Options", "Sound On", "1", file);
+                IniWriteString("Options", "ShowSplash", file, "0");
+                result += "\n" + IniReadString("Options", "ShowSplash", "1", file);
+            }
+            [[maybe_unused]] const ssize_t n = ::write(pipeEnds[1], result.data(), result.size());
+            ::_exit(0);
+        }
+        ::close(pipeEnds[1]);
+        std::string result;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+            result.append(buffer, static_cast<size_t>(n));
+        }
+        ::close(pipeEnds[0]);
+        ::waitpid(child, nullptr, 0);
+        // Told where the file went; its settings kept when it could be read, else the defaults;
+        // and the new file takes changes.
+        EXPECT_NE(result.find(aside), std::string::npos) << result;
+        EXPECT_EQ(result.substr(result.find('\n')), readable ? "\n0\n0" : "\n1\n0") << result;
+        EXPECT_EQ(ReadWholeFile(aside), "[Options]\nSound On=0\n");
+        struct stat info {};
+        ASSERT_EQ(::stat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, kPlayer);
+    }
 }
 
 TEST_F(Paths, OnlyTheDefaultDataFolderIsCreated) {

@@ -106,9 +106,10 @@ T ParseNumber(const std::string& text, T low, T high, const std::string& what) {
     return value;
 }
 
-// A computer level 1..10, or "perfect" for the player of the board's exact values.
-uint8_t ParseLevel(const std::string& text) {
-    return text == "perfect" ? PerfectLevel : ParseNumber<uint8_t>(text, 1, 10, "--levels");
+// A computer level 1..10, or "perfect" for the player of the board's exact values; an error
+// names the option it came with.
+uint8_t ParseLevel(const std::string& text, const std::string& option) {
+    return text == "perfect" ? PerfectLevel : ParseNumber<uint8_t>(text, 1, 10, option);
 }
 
 std::string ReadInput(const std::string& name, const std::string& command) {
@@ -185,7 +186,8 @@ int Play(const std::vector<std::string>& args) {
             if (comma == std::string::npos) {
                 throw Failure{"drelk-sim: --levels: expected A,B, got \"" + value + "\""};
             }
-            levels = {ParseLevel(value.substr(0, comma)), ParseLevel(value.substr(comma + 1))};
+            levels = {ParseLevel(value.substr(0, comma), option),
+                      ParseLevel(value.substr(comma + 1), option)};
         } else if (option == "--games") {
             games = ParseNumber<uint64_t>(value, 1, 1000000, "--games");
         } else if (option == "--seed") {
@@ -378,7 +380,8 @@ int Strength(const std::vector<std::string>& args) {
             if (comma == std::string::npos) {
                 throw Failure{"drelk-sim: --match: expected A,B, got \"" + value + "\""};
             }
-            match = {ParseLevel(value.substr(0, comma)), ParseLevel(value.substr(comma + 1))};
+            match = {ParseLevel(value.substr(0, comma), option),
+                     ParseLevel(value.substr(comma + 1), option)};
         } else if (option == "--games") {
             games = ParseNumber<uint64_t>(value, 1, 1000000, "--games");
         } else if (option == "--seed") {

@@ -2,17 +2,22 @@
 #include "px8tool_commands.h"
 
 #include "png_io.h"
+#include "px8/font_metrics.h"
 #include "px8/image_handle.h"
 #include "px8/px8_exception.h"
 #include "px8/px8_file_writer.h"
+#include "px8/px8_font.h"
 #include "px8/px8_image.h"
 #include "px8/px8_library.h"
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <sstream>
+#include <strings.h>
 
 namespace {
 
@@ -22,7 +27,8 @@ Commands for sprite library files (.px8):
                             name width height segments state transparent key offset length
   export FILE NAME OUT.png  write the image as an 8-bit palette PNG (transparent key in tRNS)
   palette FILE OUT.png      write the 256 colours as a 16 x 16 swatch of 16-pixel cells
-  verify FILE               load and decode every image; stop at the first error
+  verify FILE               load and decode every image, and check the glyph pages of the
+                            game's font as the game does; stop at the first error
   pack MANIFEST OUT.px8     build a sprite file from 8-bit palette PNGs
   --help                    show this text
 Manifest: lines of words; '#' starts a comment; paths are relative to the manifest's folder.
@@ -80,6 +86,31 @@ std::string NameOf(const TPX8ImageHeader& header) {
     return std::string(header.Name, strnlen(header.Name, 8));
 }
 
+// The first character of the page of the game's font that an image name stands for: the font's
+// first four letters and a page start above Latin-1 in four hex digits, in any case, as the game
+// looks names up. None for any other name.
+std::optional<char16_t> GamePageStart(const std::string& name) {
+    const std::string prefix = FontPageName(Font07ImageName, 0).substr(0, 4);
+    if (name.size() != 8 || strncasecmp(name.c_str(), prefix.c_str(), 4) != 0) {
+        return std::nullopt;
+    }
+    unsigned start = 0;
+    for (char c : name.substr(4)) {
+        const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const char* digits = "0123456789abcdef";
+        const char* digit = std::strchr(digits, lower);
+        if (lower == '\0' || digit == nullptr) {
+            return std::nullopt;
+        }
+        start = start * 16 + static_cast<unsigned>(digit - digits);
+    }
+    const bool surrogate = start >= 0xD800 && start <= 0xDFFF;
+    if (start <= 0xFF || start % FontPageGlyphCount != 0 || surrogate) {
+        return std::nullopt;
+    }
+    return static_cast<char16_t>(start);
+}
+
 std::vector<std::array<uint8_t, 3>> RgbPalette(const TPX8Library& library) {
     std::vector<std::array<uint8_t, 3>> rgb(256);
     const auto& block = *library.FilePalette;
@@ -105,6 +136,11 @@ int List(const std::vector<std::string>& args, std::ostream& out) {
 
 int Export(const std::vector<std::string>& args, std::ostream& out) {
     NeedArgs(args, 4);
+    // A longer name would be cut and find another image.
+    if (args[2].size() > 8) {
+        throw PX8Exception("export: \"" + args[2] +
+                           "\" is no image name: names have at most 8 characters");
+    }
     TPX8Library library;
     library.Open(args[1]);
     TImageHandle node = TImageHandle::Load(library, PX8ImageName(args[2]));
@@ -170,6 +206,18 @@ int Verify(const std::vector<std::string>& args, std::ostream& out) {
                     throw PX8Exception("verify: segment cannot be locked");
                 }
                 segment->Unlock();
+            }
+            // A page of the game's font that the game would leave unused is an error too.
+            if (GamePageStart(name)) {
+                TImageHandle page = TImageHandle::Load(library, PX8ImageName(name));
+                TPX8ImageData* surface = page.Data();
+                const std::string problem = surface == nullptr
+                                                ? std::string("it cannot be drawn")
+                                                : FontPageProblem(*surface, Font07Metrics.RowPitch,
+                                                                  Font07Metrics.CellHeight);
+                if (!problem.empty()) {
+                    throw PX8Exception("not a glyph page the game can use: " + problem);
+                }
             }
         } catch (const std::exception& e) {
             throw PX8Exception("verify: image \"" + name + "\" at offset " +

@@ -1,5 +1,5 @@
-// Fuzz target: any statistics file is read or refused without harm, what is read writes back to
-// the same statistics, and any name survives its escaping.
+// Fuzz target: any statistics file is read or refused without harm, what is read (or kept from a
+// refused one) writes back to the same statistics, and any name survives its escaping.
 #include "game/statistics_file.h"
 
 #include <cstdio>
@@ -30,8 +30,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (FormatStatistics(*again.Stats) != written) {
             Fail("writing is not stable");
         }
-    } else if (parse.Problem.rfind("line ", 0) != 0) {
-        Fail("a refusal that names no line");
+    } else {
+        if (parse.Problem.rfind("line ", 0) != 0) {
+            Fail("a refusal that names no line");
+        }
+        // What could still be read of a damaged text goes into a new file whole.
+        TStatistics kept = parse.Salvaged;
+        KeepLatestPlayers(kept);
+        const std::string written = FormatStatistics(kept);
+        const TStatisticsParse again = ParseStatistics(written);
+        if (!again.Stats || !(*again.Stats == kept)) {
+            Fail("the records kept from a damaged text do not read back the same");
+        }
     }
     // The input as a name: when it is a name at all (valid UTF-8), it comes back as it was and
     // its escaped form holds no tab or line break.

@@ -59,6 +59,8 @@ TEST_F(Cli, BadInputGetsOneLineAndStatusTwo) {
         {"play --levels 1,2", "", "drelk-sim: play needs"},
         {"play --levels 1,2 --games 1 --seed", "", "drelk-sim: --seed: missing value"},
         {"play --levels 1,2 --games 1 --colour red", "", "drelk-sim: unknown option"},
+        {"strength --match 0,1 --games 1", "", "drelk-sim: --match: expected a number"},
+        {"strength --match 1,perfectly --games 1", "", "drelk-sim: --match: expected a number"},
     };
     for (const Case& c : cases) {
         Result r = Run(c.Args, c.Input);

@@ -16,6 +16,7 @@
 #include <random>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -445,3 +446,75 @@ TEST_F(Px8Tool, InterlacedPicturesArePackedWhole) {
 }
 
 } // namespace
+
+TEST_F(Px8Tool, ExportRefusesANameLongerThanAnImageNameCanBe) {
+    TPX8FileWriter writer;
+    writer.AddImage({"07ma0100", 2, 2, 0, false, {1, 2, 3, 4}});
+    writer.SaveToFile(Path("long.px8"));
+    // Cut to eight characters, the name would find "07ma0100" and write it under the long name.
+    EXPECT_EQ(Run({"export", Path("long.px8"), "07ma0100xyz", Path("x.png")}), 1);
+    EXPECT_EQ(LastErrorLine(),
+              "export: \"07ma0100xyz\" is no image name: names have at most 8 characters");
+    EXPECT_FALSE(fs::exists(Path("x.png")));
+    EXPECT_EQ(Run({"export", Path("long.px8"), "07ma0100", Path("x.png")}), 0) << Err;
+}
+
+TEST_F(Px8Tool, APipeInPlaceOfTheFileIsRefusedAtOnce) {
+    ASSERT_EQ(::mkfifo(Path("pipe.px8").c_str(), 0600), 0);
+    // Run as the program, with a deadline, as a hang is what this is about.
+    const std::string tool = PX8TOOL_PATH;
+    for (const char* command : {"list", "verify"}) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(RunProgram("timeout 20 " + tool + " " + command + " pipe.px8"), 1);
+        EXPECT_NE(Err.find("Open: \"pipe.px8\" is not a file"), std::string::npos) << Err;
+    }
+}
+
+TEST_F(Px8Tool, VerifyRefusesGlyphPagesTheGameWouldLeaveUnused) {
+    // A page of the game's font: four glyph rows 25 apart and the row of widths below them.
+    const auto page = [](const char* name, uint16_t width, uint16_t height, uint8_t glyphWidth) {
+        TPX8SourceImage image{name, width, height,
+                              0,    false, std::vector<uint8_t>(std::size_t(width) * height, 7)};
+        const std::size_t widthRow = std::size_t(height - 1) * width;
+        for (std::size_t g = 0; g < 128 && widthRow + g < image.Pixels.size(); ++g) {
+            image.Pixels[widthRow + g] = glyphWidth;
+        }
+        return image;
+    };
+    struct Case {
+        const char* Name;
+        TPX8SourceImage Image;
+        std::string Problem; // empty: verify says ok
+    };
+    const Case cases[] = {
+        {"a page that fits", page("07ma0100", 400, 101, 10), ""},
+        {"too low", page("07ma0100", 400, 100, 10), "it is 100 pixels high where a page is 101"},
+        {"too narrow", page("07ma0400", 100, 101, 0),
+         "it is 100 pixels wide, narrower than the 128 widths of its glyphs"},
+        {"a glyph past the edge", page("07ma0380", 300, 101, 10),
+         "glyph 25 runs past its right edge"},
+        {"looked up in any case", page("07MA0100", 400, 100, 10),
+         "it is 100 pixels high where a page is 101"},
+        // Names the game never looks up as pages are only decoded.
+        {"the font itself", page("07ma16ws", 400, 100, 10), ""},
+        {"no page start", page("07ma0101", 400, 100, 10), ""},
+        {"Latin-1", page("07ma0080", 400, 100, 10), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPX8FileWriter writer;
+        writer.AddImage(c.Image);
+        writer.SaveToFile(Path("pages.px8"));
+        const int status = Run({"verify", Path("pages.px8")});
+        if (c.Problem.empty()) {
+            EXPECT_EQ(status, 0) << Err;
+            EXPECT_NE(Out.find("\tok"), std::string::npos) << Out;
+        } else {
+            EXPECT_EQ(status, 1);
+            EXPECT_EQ(LastErrorLine(), "verify: image \"" + c.Image.Name +
+                                           "\" at offset 1030: not a glyph page the game can "
+                                           "use: " +
+                                           c.Problem);
+        }
+    }
+}
