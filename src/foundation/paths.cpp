@@ -152,7 +152,7 @@ void SetPaths(std::string_view dataFolder) {
 
 std::string InstalledDataFolder(std::string_view programPath) {
     const std::filesystem::path installed =
-        std::filesystem::path(programPath) / ".." / "share" / "games" / "drelk";
+        std::filesystem::path(programPath) / DRELK_DATA_FROM_PROGRAM;
     return WithDelimiter(installed.lexically_normal().string());
 }
 
