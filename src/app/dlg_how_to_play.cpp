@@ -131,7 +131,7 @@ TDlgHowToPlay::TDlgHowToPlay(QWidget* parent) : QDialog(parent) {
     setFont(DialogFont(QStringLiteral("Arial"), 13));
     std::vector<QImage> pictures;
     try {
-        pictures = HowToPlayPictures(ProgramPath + "drelk.px8");
+        pictures = HowToPlayPictures(AssetPath + "drelk.px8");
     } catch (const std::exception&) {
         pictures.clear();
     }

@@ -436,7 +436,7 @@ void TFormDrelk::FormCreate() {
                 });
         LoadCursors();
         Library = std::make_unique<TPX8Library>();
-        const std::string file = ProgramPath + "drelk.px8";
+        const std::string file = AssetPath + "drelk.px8";
         reading = file;
         Library->Open(file);
         TKivButton::SetDefaultLibrary(Library.get());

@@ -124,9 +124,10 @@ bool CheckDisplay() {
     return true;
 }
 
-QString MissingFileMessage(const std::string& fullName) {
+QString MissingFileMessage(const std::string& besideProgram, const std::string& installed) {
     return QStringLiteral("Sorry! Drelk cannot find the needed file \"") +
-           QString::fromStdString(fullName) + QStringLiteral("\".");
+           QString::fromStdString(besideProgram) + QStringLiteral("\". It is not in \"") +
+           QString::fromStdString(installed) + QStringLiteral("\" either.");
 }
 
 QString SingleCopyProblemMessage(const QString& problem) {
@@ -143,10 +144,12 @@ QString SettingsProblemMessage(const std::string& problem) {
 
 bool CheckRequiredFiles() {
     for (const char* name : kRequiredFiles) {
-        const std::string fullName = ProgramPath + name;
-        if (!QFileInfo(QString::fromStdString(fullName)).isFile()) {
-            QMessageBox::critical(nullptr, ApplicationTitle(), MissingFileMessage(fullName),
-                                  QMessageBox::Ok);
+        if (!QFileInfo(QString::fromStdString(AssetPath + name)).isFile()) {
+            const QString text =
+                MissingFileMessage(ProgramPath + name, InstalledDataFolder(ProgramPath) + name);
+            // Also for a player who started the game from a terminal and closes the box unread.
+            std::fprintf(stderr, "drelk: %s\n", text.toLocal8Bit().constData());
+            QMessageBox::critical(nullptr, ApplicationTitle(), text, QMessageBox::Ok);
             return false;
         }
     }

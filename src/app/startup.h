@@ -9,11 +9,12 @@
 // Asks the screen model for its depth. A monochrome screen is refused; a 16-colour screen is
 // accepted only when the user says so; any other depth goes on without a message.
 bool CheckDisplay();
-// Every file the program cannot run without, looked for in ProgramPath; the first missing one
-// is reported with its full path and ends the check.
+// Every file the program cannot run without, looked for in AssetPath; the first missing one is
+// reported with the full paths of both places it may be in, and ends the check.
 bool CheckRequiredFiles();
-// The text shown when a required file is missing.
-QString MissingFileMessage(const std::string& fullName);
+// The text shown when a required file is neither beside the program nor in the installed data
+// folder: both full names.
+QString MissingFileMessage(const std::string& besideProgram, const std::string& installed);
 
 // The warning shown when neither the lock nor the socket of the single running copy can be used.
 QString SingleCopyProblemMessage(const QString& problem);

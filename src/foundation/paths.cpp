@@ -23,6 +23,7 @@
 
 std::string CommonDataPath;
 std::string ProgramPath;
+std::string AssetPath;
 std::string DataPath;
 std::string SoundPath;
 int32_t ShowSplashCache = -1;
@@ -141,18 +142,38 @@ void SetPaths(std::string_view dataFolder) {
         defaultFolder = true;
     }
 
+    // Without drelk.px8 anywhere the program's own folder is where the start-up says it is missing.
+    const std::string assetPath = FindAssetFolder(programPath).value_or(programPath);
     std::error_code error;
-    const bool hasSounds = std::filesystem::is_directory(programPath + "wav", error);
+    const bool hasSounds = std::filesystem::is_directory(assetPath + "wav", error);
 
     CommonDataPath = commonPath;
     ProgramPath = programPath;
+    AssetPath = assetPath;
     DataPath = dataPath;
-    SoundPath = hasSounds ? programPath + "wav/" : std::string();
+    SoundPath = hasSounds ? assetPath + "wav/" : std::string();
 
     // There is no installer to make the settings folder; without it no setting could be kept.
     if (defaultFolder) {
         std::filesystem::create_directories(DataPath, error);
     }
+}
+
+std::string InstalledDataFolder(std::string_view programPath) {
+    const std::filesystem::path installed =
+        std::filesystem::path(programPath) / DRELK_DATA_FROM_PROGRAM;
+    return WithDelimiter(installed.lexically_normal().string());
+}
+
+std::optional<std::string> FindAssetFolder(std::string_view programPath) {
+    for (const std::string& folder :
+         {WithDelimiter(std::string(programPath)), InstalledDataFolder(programPath)}) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(folder + "drelk.px8", error)) {
+            return folder;
+        }
+    }
+    return std::nullopt;
 }
 
 void EnsurePaths(bool force, std::string_view dataFolder) {

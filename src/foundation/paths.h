@@ -11,9 +11,11 @@
 #include "foundation/profile.h"
 
 // Empty until SetPaths has run; afterwards each ends in '/', except SoundPath, which is empty
-// when the program has no "wav" folder beside it.
+// when there is no "wav" folder beside the program's data. AssetPath is the folder that holds
+// drelk.px8 and the wav folder (see FindAssetFolder); ProgramPath when neither place holds it.
 extern std::string CommonDataPath;
 extern std::string ProgramPath;
+extern std::string AssetPath;
 extern std::string DataPath;
 extern std::string SoundPath;
 
@@ -40,6 +42,14 @@ void SetProgramFacts(TProgramFacts facts);
 // parents when missing (a failure to create it is left for the settings writes to meet), else
 // empty: the settings are then read as their defaults and never saved.
 void SetPaths(std::string_view dataFolder = {});
+// The data folder of an installed program whose folder is programPath: PREFIX/share/games/drelk/
+// for a program in PREFIX/games/, worked out from the program's own folder so that a package
+// installed under another prefix still finds its data.
+std::string InstalledDataFolder(std::string_view programPath);
+// Where drelk.px8 and the wav folder are read: programPath itself when drelk.px8 is there (as a
+// build tree runs), else the installed data folder when it holds drelk.px8; none when neither
+// does.
+std::optional<std::string> FindAssetFolder(std::string_view programPath);
 // Runs SetPaths when force is set or the folders have not been computed yet.
 void EnsurePaths(bool force = false, std::string_view dataFolder = {});
 // The user's cache folder: $XDG_CACHE_HOME (when it is an absolute path), else $HOME/.cache

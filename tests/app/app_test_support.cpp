@@ -28,7 +28,7 @@ void TSettingsFolder::Restart() {
 
 std::unique_ptr<TFormDrelk> MakeStillForm(const TSettingsFolder& folder, const QByteArray& settings,
                                           const char* runtimeDir) {
-    ProgramPath = std::string(runtimeDir) + "/";
+    ProgramPath = AssetPath = std::string(runtimeDir) + "/";
     SoundPath.clear();
     StartupFailed = false;
     QFile file(folder.SettingsFile());

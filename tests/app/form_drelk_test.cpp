@@ -108,7 +108,7 @@ private:
 private slots:
     void init() {
         Folder = std::make_unique<TSettingsFolder>();
-        ProgramPath = std::string(DRELK_RUNTIME_DIR) + "/";
+        ProgramPath = AssetPath = std::string(DRELK_RUNTIME_DIR) + "/";
         SoundPath.clear();
         StartupFailed = false;
     }
@@ -376,7 +376,7 @@ private slots:
         QVERIFY(damaged.seek(offset + 40));
         damaged.write(QByteArray(64, char(200)));
         damaged.close();
-        ProgramPath = program.path().toStdString() + "/";
+        ProgramPath = AssetPath = program.path().toStdString() + "/";
 
         QStringList shown;
         QTimer closer;
@@ -409,7 +409,7 @@ private slots:
         QVERIFY(damaged.open(QIODevice::WriteOnly));
         damaged.write("PX8");
         damaged.close();
-        ProgramPath = program.path().toStdString() + "/";
+        ProgramPath = AssetPath = program.path().toStdString() + "/";
         QString message;
         TModalDriver driver;
         driver.When<QMessageBox>([&](QMessageBox* box) {

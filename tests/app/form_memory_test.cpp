@@ -378,7 +378,7 @@ private slots:
     }
 
     void theFirstStartShowsTheHowToPlayPageAfterTheAboutBox() {
-        ProgramPath = std::string(DRELK_RUNTIME_DIR) + "/";
+        ProgramPath = AssetPath = std::string(DRELK_RUNTIME_DIR) + "/";
         SoundPath.clear();
         StartupFailed = false;
         QVERIFY(!QFileInfo::exists(QString::fromStdString(SettingsFileName())));
@@ -436,7 +436,7 @@ private slots:
     }
 
     void theRulesOpenTheHowToPlayPage() {
-        ProgramPath = std::string(DRELK_RUNTIME_DIR) + "/";
+        ProgramPath = AssetPath = std::string(DRELK_RUNTIME_DIR) + "/";
         TDlgHelp help;
         TModalDriver driver;
         driver.When<TDlgHowToPlay>([](TDlgHowToPlay* d) { d->cmdClose->click(); });

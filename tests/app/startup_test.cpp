@@ -6,6 +6,7 @@
 #include "foundation/paths.h"
 #include "platform/display_services.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocalSocket>
 #include <QMessageBox>
@@ -71,9 +72,11 @@ private slots:
         QCOMPARE(ScreenDCsInUse(), size_t(0));
     }
 
-    void missingRequiredFileNamesItsFullPath() {
+    // Both places the file may be in: beside the program, and the data folder of an installed
+    // program, PREFIX/share/games/drelk for a program in PREFIX/games.
+    void missingRequiredFileNamesItsFullPaths() {
         QTemporaryDir dir;
-        ProgramPath = dir.path().toStdString() + "/";
+        ProgramPath = AssetPath = dir.path().toStdString() + "/";
         QString text;
         TModalDriver driver;
         driver.When<QMessageBox>([&](QMessageBox* box) {
@@ -81,8 +84,11 @@ private slots:
             box->button(QMessageBox::Ok)->click();
         });
         QVERIFY(!CheckRequiredFiles());
+        const QString installed =
+            QDir::cleanPath(dir.path() + QStringLiteral("/../share/games/drelk/drelk.px8"));
         QCOMPARE(text, QStringLiteral("Sorry! Drelk cannot find the needed file \"") + dir.path() +
-                           QStringLiteral("/drelk.px8\"."));
+                           QStringLiteral("/drelk.px8\". It is not in \"") + installed +
+                           QStringLiteral("\" either."));
     }
 
     void presentRequiredFileGivesNoMessage() {
@@ -90,7 +96,7 @@ private slots:
         QFile f(dir.filePath(QStringLiteral("drelk.px8")));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
-        ProgramPath = dir.path().toStdString() + "/";
+        ProgramPath = AssetPath = dir.path().toStdString() + "/";
         TModalDriver driver;
         driver.When<QMessageBox>([](QMessageBox* box) { box->close(); }, 200);
         QVERIFY(CheckRequiredFiles());

@@ -57,6 +57,7 @@ protected:
         SetProgramFacts({});
         CommonDataPath.clear();
         ProgramPath.clear();
+        AssetPath.clear();
         DataPath.clear();
         SoundPath.clear();
         ShowSplashCache = -1;
@@ -131,6 +132,80 @@ TEST_F(Paths, SoundFolderOnlyWhenItExists) {
     SetPaths();
     EXPECT_EQ(SoundPath, ProgramPath + "wav/");
     EXPECT_EQ(SoundPath, (Folder.Path / "Games" / "Drelk").string() + "/wav/");
+}
+
+// drelk.px8 and the sounds are read beside the program first, as a build tree runs, then from
+// the data folder of an installed program: PREFIX/share/games/drelk for a program in PREFIX/games.
+TEST_F(Paths, AssetFolderSearchTable) {
+    struct Case {
+        const char* name;
+        const char* prefix;   // under the temporary folder
+        const char* beside;   // what "drelk.px8" beside the program is: "file", "folder", "none"
+        bool installed;       // drelk.px8 is in the installed data folder
+        const char* expected; // "beside", "installed", or "none" when neither place holds it
+    };
+    const Case cases[] = {
+        {"beside the program", "usr", "file", false, "beside"},
+        {"beside the program before the installed folder", "usr", "file", true, "beside"},
+        {"installed folder", "usr", "none", true, "installed"},
+        {"installed folder under another prefix", "opt/drelk", "none", true, "installed"},
+        {"a folder of that name is no file", "usr", "folder", true, "installed"},
+        {"neither", "usr", "none", false, "none"},
+        {"neither, and a folder of that name", "usr", "folder", false, "none"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path prefix = Folder.Path / ("case" + std::to_string(index++)) / c.prefix;
+        const fs::path program = prefix / "games";
+        const fs::path installed = prefix / "share" / "games" / "drelk";
+        // Sounds in both places tell which folder was taken.
+        fs::create_directories(program / "wav");
+        fs::create_directories(installed / "wav");
+        if (std::string(c.beside) == "file") {
+            WriteWholeFile((program / "drelk.px8").string(), "PX8");
+        } else if (std::string(c.beside) == "folder") {
+            fs::create_directories(program / "drelk.px8");
+        }
+        if (c.installed) {
+            WriteWholeFile((installed / "drelk.px8").string(), "PX8");
+        }
+        UseProgram(program, "");
+        SetPaths();
+
+        const std::string besideFolder = program.string() + "/";
+        const std::string installedFolder = installed.string() + "/";
+        EXPECT_EQ(ProgramPath, besideFolder);
+        EXPECT_EQ(InstalledDataFolder(ProgramPath), installedFolder);
+        const std::string expected = c.expected;
+        const std::optional<std::string> found = FindAssetFolder(ProgramPath);
+        if (expected == "none") {
+            EXPECT_EQ(found, std::nullopt);
+            EXPECT_EQ(AssetPath, besideFolder) << "the start-up names the program's folder";
+        } else {
+            const std::string folder = expected == "beside" ? besideFolder : installedFolder;
+            EXPECT_EQ(found, folder);
+            EXPECT_EQ(AssetPath, folder);
+        }
+        EXPECT_EQ(SoundPath, AssetPath + "wav/");
+    }
+}
+
+TEST(PathsText, InstalledDataFolderTable) {
+    struct Case {
+        const char* program;
+        const char* installed;
+    };
+    const Case cases[] = {
+        {"/usr/games/", "/usr/share/games/drelk/"},
+        {"/usr/games", "/usr/share/games/drelk/"},
+        {"/opt/drelk/games/", "/opt/drelk/share/games/drelk/"},
+        {"/usr/local/games/./", "/usr/local/share/games/drelk/"},
+        {"/", "/share/games/drelk/"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(InstalledDataFolder(c.program), c.installed) << c.program;
+    }
 }
 
 TEST_F(Paths, CommonDataFolderTable) {

@@ -14,6 +14,7 @@
 #include "exact_play.h"
 #include "foundation/kiv_exception.h"
 #include "foundation/output_file.h"
+#include "foundation/paths.h"
 #include "game/random.h"
 #include "game_record.h"
 #include "process_memory.h"
@@ -45,7 +46,8 @@ const char* const Usage =
     "  drelk-sim render RECORD --tick N [--names NAME1,NAME2] [--library FILE] --out OUT.png\n"
     "      Replays the record with the board drawn as the game window draws it, stops after\n"
     "      tick N and writes the 492 x 433 picture the window would show then. Names default\n"
-    "      to \"Player 1\" and \"Player 2\", the library to the drelk.px8 beside drelk-sim.\n"
+    "      to \"Player 1\" and \"Player 2\", the library to the drelk.px8 beside drelk-sim,\n"
+    "      else to the one in the installed data folder (../share/games/drelk from there).\n"
     "  drelk-sim solve RECORD [--game K]\n"
     "      Solves the board of game K (default 0) of the record exactly and prints one JSON\n"
     "      object per turn-start position: the squares, the mover, the expected points of\n"
@@ -62,7 +64,11 @@ const char* const Usage =
     "  drelk-sim strength --match A,B --games N [--seed S]\n"
     "      Plays N games of level A against level B, the starter alternating, and prints\n"
     "      player 1's points minus player 2's per game with its 95 % confidence interval.\n"
-    "  drelk-sim --help\n";
+    "  drelk-sim --help\n"
+    "Exit status: 0 when all went well; 1 when play or strength --match stopped at a game\n"
+    "that had not ended after 20000 ticks; 2 for a bad command line, a refused record, or\n"
+    "input or output that cannot be read or written (one line on standard error says why).\n"
+    "See drelk-sim(6).\n";
 
 // Bad input or lost output: one line on standard error and exit status 2.
 struct Failure {
@@ -306,7 +312,8 @@ int Render(const std::vector<std::string>& args) {
     }
     request.Tick = *tick;
     if (request.LibraryFile.empty()) {
-        request.LibraryFile = ProgramFolder() + "/drelk.px8";
+        const std::string folder = ProgramFolder() + "/";
+        request.LibraryFile = FindAssetFolder(folder).value_or(folder) + "drelk.px8";
     }
     GameRecord record = ReadRecord(*recordFile, "render");
     RenderedPicture picture;

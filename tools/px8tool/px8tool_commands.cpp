@@ -34,6 +34,8 @@ Commands for sprite library files (.px8):
 Manifest: lines of words; '#' starts a comment; paths are relative to the manifest's folder.
   palette SOURCE.png        first: the PNG whose colour table becomes the file's palette
   NAME IMAGE.png [KEY]      then one line per image; KEY (0-255) is its transparent index
+Exit status: 0 when the command succeeded, 1 otherwise (one line on standard error says why).
+See px8tool(1).
 )";
 
 class TUsageError : public std::runtime_error {
