@@ -28,10 +28,12 @@ Files:
                       CONFIG is $XDG_CONFIG_HOME, else $HOME/.config, else .config in the home
                       folder of the user database
   RUNTIME/drelk-UID/  the lock and the socket of the running copy (mode 0700); RUNTIME is
-                      $XDG_RUNTIME_DIR, else the temporary folder ($TMPDIR, else /tmp)
+                      $XDG_RUNTIME_DIR, else the temporary folder ($TMPDIR, else /tmp), or
+                      the cache folder ($XDG_CACHE_HOME, else ~/.cache) when another user has
+                      taken the name in the temporary folder
 
 Environment:
-  XDG_CONFIG_HOME, HOME, XDG_RUNTIME_DIR, TMPDIR  the folders above
+  XDG_CONFIG_HOME, HOME, XDG_RUNTIME_DIR, TMPDIR, XDG_CACHE_HOME  the folders above
   DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM       the display the window opens on
   XDG_ACTIVATION_TOKEN  given to the running copy, whose window may then come forward under Wayland
   QT_LOGGING_RULES      drelk.instance.debug=true: the running copy says on standard error when a
