@@ -883,10 +883,14 @@ void TFormDrelk::pbxDrelkMouseDown(QPoint point) {
 }
 
 void TFormDrelk::PressTarget(int target) {
-    if (!CreateDone || InSearch || IsNoSquare(Game->Target[target])) {
+    PlayDistance(DistanceOfTarget(*Game, target));
+}
+
+void TFormDrelk::PlayDistance(int distance) {
+    if (!CreateDone || InSearch || TargetOfDistance(*Game, distance) == 0) {
         return;
     }
-    Guarded([&] { CommitMove(*Game, Game->TargetDistance + (target - 1)); });
+    Guarded([&] { CommitMove(*Game, distance); });
     UpdateKeySelection();
 }
 
@@ -1233,11 +1237,8 @@ bool TFormDrelk::HandleShortcut(QKeyEvent* event) {
         return true;
     }
     if (plain && key >= Qt::Key_1 && key <= Qt::Key_3) {
-        // Target 1 is TargetDistance squares away, target 2 one more.
-        const int distance = key - Qt::Key_0;
-        const int target = distance - Game->TargetDistance + 1;
-        if (fresh && (target == 1 || target == 2)) {
-            PressTarget(target);
+        if (fresh) {
+            PlayDistance(key - Qt::Key_0);
         }
         return true;
     }
@@ -1384,7 +1385,7 @@ QString TFormDrelk::BoardDescription() const {
     QStringList offered;
     for (int k = 1; k <= 2; ++k) {
         if (!IsNoSquare(Game->Target[k]) && !InSearch) {
-            const int distance = Game->TargetDistance + k - 1;
+            const int distance = DistanceOfTarget(*Game, k);
             offered << QStringLiteral("%1 %2 to %3 (key %1)")
                            .arg(distance)
                            .arg(distance == 1 ? QStringLiteral("square")
@@ -1464,11 +1465,13 @@ void TFormDrelk::ShowHint() {
     const TRaceSolution& solution = SolutionOf(*Game);
     const TOfferAdvice advice = AdviseOffer(solution, RacePositionOf(Game->Pos[1], Game->Pos[2]),
                                             mover, OfferFromTargets(*Game));
-    if (advice.Best == 0) {
+    // No best distance (0) is no offered target either.
+    const int best = TargetOfDistance(*Game, advice.Best);
+    if (best == 0) {
         return;
     }
     HintLine = HintText(advice);
-    HintTarget = advice.Best - Game->TargetDistance + 1;
+    HintTarget = best;
     HintTurn = TurnKey(*Game);
     HintShown = true;
     if (HintMark == nullptr) {

@@ -240,8 +240,10 @@ private:
     class TGameLink;
     void ShowAboutDialog();
     bool InTargetCell(int target, QPoint point) const;
-    // Plays an offered target: the one way a click or a key makes a move.
+    // Plays an offered target, as a click on it or Enter on the selection does.
     void PressTarget(int target);
+    // Plays the offered distance: the one way a click or a key makes a move.
+    void PlayDistance(int distance);
     bool HandleShortcut(QKeyEvent* event);
     bool HumanChoosing() const;
     void UpdateKeySelection();

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "game/board.h"
+#include "game/moves.h"
 #include "game/playback.h"
 #include "px8/px8_exception.h"
 
@@ -236,7 +237,7 @@ void TBoardView::DrawTraceParts(int x, int y) {
 }
 
 void TBoardView::BlitOfferDigit(int k) {
-    const int distance = Game.TargetDistance + k - 1;
+    const int distance = DistanceOfTarget(Game, k);
     if (Digits == nullptr || distance < 1 || distance > 3) {
         return;
     }
