@@ -4,6 +4,7 @@
 #include "app/accessible_widgets.h"
 #include "app/application_title.h"
 #include "app/caps_lock.h"
+#include "app/command_table.h"
 #include "app/cursor_table.h"
 #include "app/dialog_fonts.h"
 #include "app/dlg_about.h"
@@ -12,6 +13,7 @@
 #include "app/dlg_players.h"
 #include "app/exact_hints.h"
 #include "app/game_memory.h"
+#include "app/guarded.h"
 #include "app/kiv_button_widget.h"
 #include "app/screen_check.h"
 #include "app/settings_values.h"
@@ -241,6 +243,7 @@ TFormDrelk::TFormDrelk(QWidget* parent)
                           Qt::WindowCloseButtonHint),
       Game(std::make_unique<TGameState>()), GameMemory(std::make_unique<TGameMemory>()),
       DeviceBuffer(ClientWidth, ClientHeight, QImage::Format_RGB32) {
+    Commands = std::make_unique<TWindowCommands>(*this);
     InstallAccessibleWidgets();
     Moves = std::make_unique<TGameMoves>();
     setObjectName(QStringLiteral("FormDrelk"));
@@ -304,23 +307,17 @@ void TFormDrelk::MakeControls() {
         const char* Name;
         const char* Image;
         int Left, Top;
-        const char* Hint;
-        void (TFormDrelk::*Click)();
+        // The command the button runs, which gives its hint.
+        const char* Command;
         const char* AccessibleName;
     };
     const ButtonPlace places[] = {
-        {&cmdSound, "cmdSound", "snd_btn", 454, 3, "Toggle sound effects",
-         &TFormDrelk::cmdSoundClick, "Sound"},
-        {&cmdSetName, "cmdSetName", "name_btn", 5, 211, "Set player names and auto-play mode",
-         &TFormDrelk::cmdSetNameClick, "Players"},
-        {&cmdNewGame, "cmdNewGame", "game_btn", 5, 308, "Abandon this game, start a new one",
-         &TFormDrelk::cmdNewGameClick, "New game"},
-        {&cmdHelp, "cmdHelp", "help_btn", 37, 98, "Explain the rules", &TFormDrelk::cmdHelpClick,
-         "Rules"},
-        {&cmdAbout, "cmdAbout", "abt_btn", 37, 135, "Display the About window",
-         &TFormDrelk::cmdAboutClick, "About"},
-        {&cmdReset, "cmdReset", "res_btn", 37, 172, "Reset scores to 0", &TFormDrelk::cmdResetClick,
-         "Reset scores"},
+        {&cmdSound, "cmdSound", "snd_btn", 454, 3, "actSound", "Sound"},
+        {&cmdSetName, "cmdSetName", "name_btn", 5, 211, "actPlayers", "Players"},
+        {&cmdNewGame, "cmdNewGame", "game_btn", 5, 308, "actNewGame", "New game"},
+        {&cmdHelp, "cmdHelp", "help_btn", 37, 98, "actRules", "Rules"},
+        {&cmdAbout, "cmdAbout", "abt_btn", 37, 135, "actAbout", "About"},
+        {&cmdReset, "cmdReset", "res_btn", 37, 172, "actResetScores", "Reset scores"},
     };
     for (const ButtonPlace& p : places) {
         auto* button = new TKivButtonWidget(this, QString::fromLatin1(p.Name));
@@ -331,11 +328,9 @@ void TFormDrelk::MakeControls() {
         button->setProperty("ImageName", QString::fromLatin1(p.Image));
         button->SetFrameCount(3);
         button->SetBGPen(0);
-        button->SetHint(QString::fromLatin1(p.Hint));
         button->SetShowHint(true);
         button->setAccessibleName(QString::fromLatin1(p.AccessibleName));
-        connect(button, &TKivButtonWidget::Click, this,
-                [this, click = p.Click] { Guarded([&] { (this->*click)(); }); });
+        Commands->AttachButton(CommandNamed(p.Command), button);
         *p.Field = button;
     }
     cmdSound->SetToggles(true);
@@ -366,9 +361,7 @@ void TFormDrelk::MakeControls() {
     tmrTick->setTimerType(Qt::PreciseTimer);
     tmrTick->setInterval(TickMilliseconds);
     connect(tmrTick, &QTimer::timeout, this, &TFormDrelk::tmrTickTimerEvent);
-    MakeZoomActions();
     MakeGuidance();
-    MakeExactPlayActions();
 }
 
 class TFormDrelk::TGameLink : public TGameOwner {
@@ -754,15 +747,6 @@ void TFormDrelk::InstanceMessageReceived() {
 
 // ---- Commands ---------------------------------------------------------------------------------
 
-template <typename F>
-void TFormDrelk::Guarded(F&& step) {
-    try {
-        step();
-    } catch (const std::exception& e) {
-        QMessageBox::critical(this, ApplicationTitle(), QString::fromUtf8(e.what()));
-    }
-}
-
 void TFormDrelk::cmdSoundClick() {
     SetSound(cmdSound->Checked());
 }
@@ -890,7 +874,7 @@ void TFormDrelk::PlayDistance(int distance) {
     if (!CreateDone || InSearch || TargetOfDistance(*Game, distance) == 0) {
         return;
     }
-    Guarded([&] { CommitMove(*Game, distance); });
+    RunGuarded(this, [&] { CommitMove(*Game, distance); });
     UpdateKeySelection();
 }
 
@@ -976,7 +960,7 @@ void TFormDrelk::tmrTickTimerEvent() {
     if (Game->Thinking && !PlayVisible()) {
         return;
     }
-    Guarded([&] { tmrTickTimer(*Game); });
+    RunGuarded(this, [&] { tmrTickTimer(*Game); });
     AdvanceGuidance();
     UpdateKeySelection();
     UpdateAccessibleTexts();
@@ -988,27 +972,6 @@ bool TFormDrelk::PlayVisible() const {
 
 // ---- Zoom and the window's place ---------------------------------------------------------------
 
-void TFormDrelk::MakeZoomActions() {
-    // The window has no menu bar (one would change the look), so the zoom lives in keys that
-    // work anywhere in the window and in a menu on the board's right button.
-    auto add = [this](const char* name, const QString& text, const QList<QKeySequence>& keys,
-                      auto step) {
-        auto* action = new QAction(text, this);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setShortcuts(keys);
-        action->setShortcutContext(Qt::WindowShortcut);
-        connect(action, &QAction::triggered, this, step);
-        addAction(action);
-    };
-    add("actZoomIn", QStringLiteral("Zoom In"),
-        {QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus)},
-        [this] { ZoomIn(); });
-    add("actZoomOut", QStringLiteral("Zoom Out"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)},
-        [this] { ZoomOut(); });
-    add("actZoomReset", QStringLiteral("Actual Size"), {QKeySequence(Qt::CTRL | Qt::Key_0)},
-        [this] { SetZoom(1); });
-}
-
 QMenu* TFormDrelk::ViewMenu() {
     if (ZoomMenu != nullptr) {
         return ZoomMenu;
@@ -1017,14 +980,9 @@ QMenu* TFormDrelk::ViewMenu() {
     ZoomMenu = new QMenu(this);
     ZoomMenu->setObjectName(QStringLiteral("mnuView"));
     ZoomMenu->setTitle(QStringLiteral("View"));
-    AddMemoryActions(ZoomMenu);
-    for (const char* name : {"actZoomIn", "actZoomOut", "actZoomReset"}) {
-        ZoomMenu->addAction(findChild<QAction*>(QString::fromLatin1(name)));
-    }
-    ZoomMenu->addSeparator();
-    ZoomMenu->addAction(actHint);
-    ZoomMenu->addAction(actAnalyse);
-    ZoomMenu->addSeparator();
+    Commands->AddContextCommands(*ZoomMenu);
+    actHint = Commands->ActionOf(CommandNamed("actHint"));
+    actAnalyse = Commands->ActionOf(CommandNamed("actAnalyse"));
     auto* sizes = new QActionGroup(ZoomMenu);
     for (int zoom = kSmallestZoom; zoom <= kLargestZoom; ++zoom) {
         QAction* action = ZoomMenu->addAction(QStringLiteral("%1\u00d7").arg(zoom));
@@ -1163,7 +1121,9 @@ void TFormDrelk::changeEvent(QEvent* event) {
 
 void TFormDrelk::keyPressEvent(QKeyEvent* event) {
     CheckCapsLock();
-    if (!HandleShortcut(event)) {
+    // The keys reach the window through whichever of its controls has the focus and lets them
+    // pass.
+    if (!CreateDone || !Commands->HandleKey(*event)) {
         QWidget::keyPressEvent(event);
     }
 }
@@ -1190,91 +1150,36 @@ QString TFormDrelk::PlayerName(int player) const {
 
 // ---- Keyboard play and what assistive tools are told ------------------------------------------
 
-bool TFormDrelk::HandleShortcut(QKeyEvent* event) {
-    if (!CreateDone) {
-        return false;
+void TFormDrelk::ChooseByKey(bool right) {
+    if (!HumanChoosing()) {
+        return;
     }
-    // The keypad's digits and Enter count as the others.
-    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-    const int key = event->key();
-    const bool plain = mods == Qt::NoModifier;
-    const bool ctrl = mods == Qt::ControlModifier;
-    // A held key repeats; a move or a command is one press.
-    const bool fresh = !event->isAutoRepeat();
-    // The keys of the buttons press them, so that a command goes the way a click goes.
-    const struct {
-        int Key;
-        Qt::KeyboardModifiers Mods;
-        TKivButtonWidget* Button;
-    } commands[] = {
-        {Qt::Key_F2, Qt::NoModifier, cmdNewGame}, {Qt::Key_N, Qt::ControlModifier, cmdNewGame},
-        {Qt::Key_F1, Qt::NoModifier, cmdHelp},    {Qt::Key_P, Qt::ControlModifier, cmdSetName},
-        {Qt::Key_M, Qt::NoModifier, cmdSound},
-    };
-    for (const auto& c : commands) {
-        if (key == c.Key && mods == c.Mods) {
-            if (fresh) {
-                c.Button->Press();
-            }
-            return true;
-        }
+    const bool two = !IsNoSquare(Game->Target[2]);
+    if (KeyboardPlay && two) {
+        KeyTarget = 3 - KeyTarget;
+    } else if (!KeyboardPlay) {
+        KeyTarget = right || !two ? 1 : 2;
     }
-    if (ctrl && key == Qt::Key_Z) {
-        if (fresh) {
-            UndoMove();
-        }
-        return true;
-    }
-    if (plain && key == Qt::Key_F3) {
-        if (fresh) {
-            ShowStatisticsDialog();
-        }
-        return true;
-    }
-    if (ctrl && key == Qt::Key_Q) {
-        // As the window's close button closes it: the settings are saved on the way out.
-        close();
-        return true;
-    }
-    if (plain && key >= Qt::Key_1 && key <= Qt::Key_3) {
-        if (fresh) {
-            PlayDistance(key - Qt::Key_0);
-        }
-        return true;
-    }
-    if (plain && (key == Qt::Key_Left || key == Qt::Key_Right)) {
-        if (HumanChoosing()) {
-            const bool two = !IsNoSquare(Game->Target[2]);
-            if (KeyboardPlay && two) {
-                KeyTarget = 3 - KeyTarget;
-            } else if (!KeyboardPlay) {
-                KeyTarget = key == Qt::Key_Right || !two ? 1 : 2;
-            }
-            KeyboardPlay = true;
-            UpdateKeySelection();
-        }
-        return true;
-    }
-    if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter) && InvitesNewGame()) {
+    KeyboardPlay = true;
+    UpdateKeySelection();
+}
+
+void TFormDrelk::PlayChosenByKey(bool enter) {
+    if (enter && InvitesNewGame()) {
         // At a game's end Enter answers the highlighted New Game button.
-        if (fresh) {
-            cmdNewGame->Press();
-        }
-        return true;
+        Commands->Trigger(CommandNamed("actNewGame"));
+        return;
     }
-    if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
-        if (fresh && HumanChoosing()) {
-            // The first press shows the selection; a move is only played where it can be seen.
-            if (KeySelection() != 0) {
-                PressTarget(KeyTarget);
-            } else {
-                KeyboardPlay = true;
-                UpdateKeySelection();
-            }
-        }
-        return true;
+    if (!HumanChoosing()) {
+        return;
     }
-    return false;
+    // The first press shows the selection; a move is only played where it can be seen.
+    if (KeySelection() != 0) {
+        PressTarget(KeyTarget);
+    } else {
+        KeyboardPlay = true;
+        UpdateKeySelection();
+    }
 }
 
 bool TFormDrelk::HumanChoosing() const {
@@ -1419,24 +1324,6 @@ void TFormDrelk::UpdateAccessibleTexts() {
 
 // ---- Exact play: the hint and the analysis of the last game ------------------------------------
 
-void TFormDrelk::MakeExactPlayActions() {
-    // Plain letters, as M is: no key of the window uses them, and the digits stay the moves.
-    actHint = new QAction(QStringLiteral("Hint"), this);
-    actHint->setObjectName(QStringLiteral("actHint"));
-    actHint->setShortcut(QKeySequence(Qt::Key_H));
-    actHint->setShortcutContext(Qt::WindowShortcut);
-    actHint->setEnabled(false);
-    connect(actHint, &QAction::triggered, this, [this] { ShowHint(); });
-    addAction(actHint);
-    actAnalyse = new QAction(QStringLiteral("Analyse last game"), this);
-    actAnalyse->setObjectName(QStringLiteral("actAnalyse"));
-    actAnalyse->setShortcut(QKeySequence(Qt::Key_A));
-    actAnalyse->setShortcutContext(Qt::WindowShortcut);
-    actAnalyse->setEnabled(false);
-    connect(actAnalyse, &QAction::triggered, this, [this] { ShowAnalysis(); });
-    addAction(actAnalyse);
-}
-
 bool TFormDrelk::HintAvailable() const {
     // Not while a move plays or the computer waits to choose: the offer is then not the
     // person's to take.
@@ -1494,10 +1381,7 @@ void TFormDrelk::ShowHint() {
 }
 
 void TFormDrelk::UpdateHint() {
-    if (actHint != nullptr) {
-        actHint->setEnabled(HintAvailable());
-        actAnalyse->setEnabled(AnalysisAvailable());
-    }
+    Commands->Refresh();
     if (HintMark == nullptr) {
         return;
     }

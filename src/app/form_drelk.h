@@ -36,6 +36,7 @@ class TPX8Library;
 class TSystemGlyphs;
 class TFormDrelk;
 class TGameMemory;
+class TWindowCommands;
 
 // The highest computer level allowed, from the setting "MaxPly"; 0 until the settings are read.
 extern uint8_t MaxPly;
@@ -176,6 +177,7 @@ public:
     // who asks is asked whether the other agrees. Does nothing while a move plays or the
     // computer is about to choose.
     void UndoMove();
+    bool CanUndo() const;
     // The players' records (F3, the menu's Statistics).
     void ShowStatisticsDialog();
     TGameMemory& Memory() { return *GameMemory; }
@@ -183,6 +185,13 @@ public:
     bool FirstStart() const { return IsFirstStart; }
     // The How-to-play page of the first start while it is open, else null.
     QWidget* HowToPlayPage() const { return FirstStartPage.data(); }
+    // Plays the offered distance: the one way a click or a key makes a move.
+    void PlayDistance(int distance);
+    // Left and Right: shows the keyboard's selection, or moves it to the other target.
+    void ChooseByKey(bool right);
+    // Enter and Space: plays the selected target once the selection is shown; at a game's end
+    // Enter starts the next game.
+    void PlayChosenByKey(bool enter);
     // Keyboard play of the board: the paint box hands over Tab while it has the focus.
     bool StepKeySelection(bool next);
     void BoardFocusedByKey(bool fromStart);
@@ -203,7 +212,8 @@ public:
     static QString LevelHint(uint8_t level);
     QString ScoreHint(int player) const;
     // Exact play. The hint (key H, and the menu) is there while a person is to choose from an
-    // offer; it marks the best target and says what each offered distance is worth.
+    // offer; it marks the best target and says what each offered distance is worth. The
+    // actions are the View menu's, null until it is first made.
     QAction* actHint = nullptr;
     // The analysis of the last game that ended (key A, and the menu).
     QAction* actAnalyse = nullptr;
@@ -242,15 +252,10 @@ private:
     bool InTargetCell(int target, QPoint point) const;
     // Plays an offered target, as a click on it or Enter on the selection does.
     void PressTarget(int target);
-    // Plays the offered distance: the one way a click or a key makes a move.
-    void PlayDistance(int distance);
-    bool HandleShortcut(QKeyEvent* event);
     bool HumanChoosing() const;
     void UpdateKeySelection();
     void UpdateAccessibleTexts();
     bool DiffersFromShown(const QRect& rect) const;
-    void MakeZoomActions();
-    void MakeExactPlayActions();
     // Hides the hint once its offer is gone and keeps it placed at the zoom; enables the
     // commands of exact play.
     void UpdateHint();
@@ -259,9 +264,6 @@ private:
     // The largest zoom whose window the screen's free area can hold, frame included.
     int LargestZoomOnScreen() const;
     bool ProcessMessagesDuringSearch();
-    // Runs a step of the game; an error is shown as the toolkit shows any unhandled error.
-    template <typename F>
-    void Guarded(F&& step);
     // Runs a palette step; an error of it is shown once, after the handler has returned.
     template <typename F>
     void ReportPaletteError(F&& step);
@@ -287,7 +289,6 @@ private:
     // Stores the statistics with the series of the names on the board; a failure is told once,
     // and never on the way out, when no message can be answered.
     void StoreMemory(bool tellProblem = true);
-    void AddMemoryActions(QMenu* menu);
     void ShowFirstStartPage();
     // A status text has been shown: the end of a game is recorded and stored.
     void GameEndShown(TStatusKind kind);
@@ -300,6 +301,7 @@ private:
     // Emptied by the page itself as it goes, also while the window is being destroyed.
     QPointer<QWidget> FirstStartPage;
     std::unique_ptr<TGameLink> GameLink;
+    std::unique_ptr<TWindowCommands> Commands;
     std::unique_ptr<TPX8Library> Library;
     // The pictures of characters the board's font lacks; outlives the view that draws them.
     std::unique_ptr<TSystemGlyphs> SystemGlyphs;

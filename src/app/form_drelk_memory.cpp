@@ -10,8 +10,6 @@
 #include "game/statistics_file.h"
 #include "game/turn_flow.h"
 
-#include <QAction>
-#include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -64,8 +62,12 @@ void TFormDrelk::GameEndShown(TStatusKind kind) {
     }
 }
 
+bool TFormDrelk::CanUndo() const {
+    return CreateDone && !InSearch && GameMemory->CanUndo(*Game);
+}
+
 void TFormDrelk::UndoMove() {
-    if (!CreateDone || InSearch || !GameMemory->CanUndo(*Game)) {
+    if (!CanUndo()) {
         return;
     }
     if (Game->Level[1] == 0 && Game->Level[2] == 0) {
@@ -112,24 +114,6 @@ void TFormDrelk::ShowStatisticsDialog() {
         this);
     dialog.exec();
     RestartClock(*Game);
-}
-
-void TFormDrelk::AddMemoryActions(QMenu* menu) {
-    QAction* undo = menu->addAction(QStringLiteral("Undo"));
-    undo->setObjectName(QStringLiteral("actUndo"));
-    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    // The key itself is read by the window; the menu only shows it.
-    undo->setShortcutContext(Qt::WidgetShortcut);
-    connect(undo, &QAction::triggered, this, [this] { UndoMove(); });
-    QAction* stats = menu->addAction(QStringLiteral("Statistics..."));
-    stats->setObjectName(QStringLiteral("actStatistics"));
-    stats->setShortcut(QKeySequence(Qt::Key_F3));
-    stats->setShortcutContext(Qt::WidgetShortcut);
-    connect(stats, &QAction::triggered, this, [this] { ShowStatisticsDialog(); });
-    menu->addSeparator();
-    connect(menu, &QMenu::aboutToShow, this, [this, undo] {
-        undo->setEnabled(CreateDone && !InSearch && GameMemory->CanUndo(*Game));
-    });
 }
 
 void TFormDrelk::ShowFirstStartPage() {

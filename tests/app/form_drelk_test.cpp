@@ -1121,6 +1121,31 @@ private slots:
         QCOMPARE(form.Zoom(), 3);
         QTest::keyClick(&form, Qt::Key_Minus, Qt::ControlModifier);
         QCOMPARE(form.size(), QSize(984, 866));
+        // + as most keyboards type it, with Shift, zooms in as well.
+        QTest::keyClick(&form, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(form.Zoom(), 3);
+        // A zoom key held down goes on zooming.
+        QKeyEvent held(QEvent::KeyPress, Qt::Key_Minus, Qt::ControlModifier, QString(), true);
+        QApplication::sendEvent(&form, &held);
+        QCOMPARE(form.Zoom(), 2);
+    }
+
+    void viewMenuHoldsItsCommandsWithTheirKeys() {
+        TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\n");
+        QStringList names;
+        for (const QAction* action : form.ViewMenu()->actions()) {
+            names << (action->isSeparator() ? QStringLiteral("|") : action->objectName());
+        }
+        const QStringList commands = {
+            "actUndo", "actStatistics", "|",          "actZoomIn", "actZoomOut", "actZoomReset",
+            "|",       "actHint",       "actAnalyse", "|",         "actZoom1"};
+        QCOMPARE(names.mid(0, commands.size()), commands);
+        const auto shown = [&](const char* name) {
+            return form.ViewMenu()->findChild<QAction*>(QString::fromLatin1(name))->shortcut();
+        };
+        QCOMPARE(shown("actUndo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QCOMPARE(shown("actZoomIn"), QKeySequence(Qt::CTRL | Qt::Key_Equal));
+        QCOMPARE(shown("actHint"), QKeySequence(Qt::Key_H));
     }
 
     void viewMenuShowsTheZoomsThatFit() {
