@@ -3,6 +3,8 @@
 
 #include "app/accessible_widgets.h"
 #include "app/application_title.h"
+#include "app/board_overlays.h"
+#include "app/board_words.h"
 #include "app/caps_lock.h"
 #include "app/command_table.h"
 #include "app/cursor_table.h"
@@ -17,6 +19,7 @@
 #include "app/kiv_button_widget.h"
 #include "app/screen_check.h"
 #include "app/settings_values.h"
+#include "app/sound_effects.h"
 #include "app/system_glyphs.h"
 #include "app/view/board_view.h"
 #include "app/view/move_marks.h"
@@ -49,8 +52,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QSoundEffect>
-#include <QUrl>
 
 #include <cstdlib>
 #include <cstring>
@@ -59,7 +60,6 @@
 #include <new>
 #include <vector>
 
-uint8_t MaxPly = 0;
 bool StartupFailed = false;
 
 namespace {
@@ -118,64 +118,11 @@ uint8_t AskedSettingByte(const std::string& key, const std::string& defaultValue
     }
 }
 
-// The frame round the target chosen with the keyboard: the window's cream edged with the
-// buttons' dark teal, so that it stands out on every square colour.
-class TKeySelectionFrame : public QWidget {
-public:
-    explicit TKeySelectionFrame(QWidget* parent) : QWidget(parent) {
-        setObjectName(QStringLiteral("KeySelection"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-    }
-    static constexpr int Margin = 2;
-    // The frame is drawn at the window's zoom, its bands as thick as the board's pixels.
-    int Zoom = 1;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        // Only the bands of the frame are painted; the middle shows the board underneath.
-        QPainter painter(this);
-        const QColor edge(29, 102, 115);
-        const QColor ring(238, 231, 213);
-        const int z = Zoom;
-        Band(painter, rect(), z, edge);
-        Band(painter, rect().adjusted(z, z, -z, -z), 2 * z, ring);
-        Band(painter, rect().adjusted(3 * z, 3 * z, -3 * z, -3 * z), z, edge);
-    }
-
-private:
-    static void Band(QPainter& painter, const QRect& r, int width, const QColor& colour) {
-        painter.fillRect(r.x(), r.y(), r.width(), width, colour);
-        painter.fillRect(r.x(), r.bottom() + 1 - width, r.width(), width, colour);
-        painter.fillRect(r.x(), r.y(), width, r.height(), colour);
-        painter.fillRect(r.right() + 1 - width, r.y(), width, r.height(), colour);
-    }
-};
-
-QString SquareWords(TPoint square) {
-    return QStringLiteral("lane %1, row %2").arg(square.X).arg(square.Y);
-}
-
-QString ColourWords(uint8_t colour) {
-    switch (colour) {
-    case 0:
-        return QStringLiteral("red");
-    case 1:
-        return QStringLiteral("blue");
-    case 2:
-        return QStringLiteral("yellow");
-    case 3:
-        return QStringLiteral("purple");
-    default:
-        return {};
-    }
-}
-
 } // namespace
 
 // ---- The paint box ----------------------------------------------------------------------------
 
-TPaintBox::TPaintBox(TFormDrelk& form, QWidget* parent) : QWidget(parent), Form(form) {
+TPaintBox::TPaintBox(TFormDrelk& form, QWidget* parent) : TDescribedCanvas(parent), Form(form) {
     setObjectName(QStringLiteral("pbxDrelk"));
     // Every pixel comes from the device buffer, so Qt need not clear behind it.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -183,6 +130,7 @@ TPaintBox::TPaintBox(TFormDrelk& form, QWidget* parent) : QWidget(parent), Form(
     // Tab reaches the board for keyboard play; a click leaves the focus where it was.
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(QStringLiteral("Board"));
+    SetDescriptionSource([&form] { return form.BoardDescription(); });
 }
 
 void TPaintBox::paintEvent(QPaintEvent* event) {
@@ -244,6 +192,7 @@ TFormDrelk::TFormDrelk(QWidget* parent)
       Game(std::make_unique<TGameState>()), GameMemory(std::make_unique<TGameMemory>()),
       DeviceBuffer(ClientWidth, ClientHeight, QImage::Format_RGB32) {
     Commands = std::make_unique<TWindowCommands>(*this);
+    Sound = std::make_unique<TSoundEffects>();
     InstallAccessibleWidgets();
     Moves = std::make_unique<TGameMoves>();
     setObjectName(QStringLiteral("FormDrelk"));
@@ -350,8 +299,9 @@ void TFormDrelk::MakeControls() {
                                         : QString::fromStdU16String(BoardView->LastText);
         });
     accStatus->setGeometry(kStatusArea);
-    accScores = new TAccessibleText(this, QStringLiteral("Names and scores"),
-                                    QAccessible::StaticText, [this] { return ScoresText(); });
+    accScores = new TAccessibleText(
+        this, QStringLiteral("Names and scores"), QAccessible::StaticText,
+        [this] { return BoardView == nullptr ? QString() : DescribeScores(*Game, Names); });
     accScores->setGeometry(kScoresArea);
     KeySelectionFrame = new TKeySelectionFrame(this);
     KeySelectionFrame->hide();
@@ -454,7 +404,7 @@ void TFormDrelk::FormCreate() {
             viewImages.push_back(Library->LoadImage(name));
         }
         reading.clear();
-        BoardView = std::make_unique<TBoardView>(*Library, *Game);
+        BoardView = std::make_unique<TBoardView>(*Library, *Game, Names);
         SystemGlyphs = std::make_unique<TSystemGlyphs>();
         BoardView->Fallback = SystemGlyphs.get();
         for (TImageNode* node : viewImages) {
@@ -496,9 +446,7 @@ void TFormDrelk::FormCreate() {
 
 void TFormDrelk::FormDestroy() {
     tmrTick->stop();
-    for (auto& [name, effect] : Sounds) {
-        effect->stop();
-    }
+    Sound->StopAll();
     // A start-up that failed before the settings were all read would write half of them back
     // over the user's file.
     if (SettingsLoaded) {
@@ -552,17 +500,17 @@ void TFormDrelk::InitialDraw() {
 
 void TFormDrelk::LoadSettings() {
     const std::string file = SettingsFileName();
-    BoardView->PlayerName[1] = Utf16Of(IniReadString(kSection, "PlayerName 1", "Player 1", file));
-    BoardView->PlayerName[2] = Utf16Of(IniReadString(kSection, "PlayerName 2", "Player 2", file));
+    Names[1] = Utf16Of(IniReadString(kSection, "PlayerName 1", "Player 1", file));
+    Names[2] = Utf16Of(IniReadString(kSection, "PlayerName 2", "Player 2", file));
     uint8_t levels[2] = {AskedSettingByte("Autolevel 1", "0", file),
                          AskedSettingByte("Autolevel 2", "1", file)};
-    MaxPly = AskedSettingByte("MaxPly", "6", file);
-    if (MaxPly > 10) {
-        MaxPly = 10;
+    HighestLevel = AskedSettingByte("MaxPly", "6", file);
+    if (HighestLevel > 10) {
+        HighestLevel = 10;
     }
     for (uint8_t& level : levels) {
-        if (level > MaxPly) {
-            level = MaxPly;
+        if (level > HighestLevel) {
+            level = HighestLevel;
         }
     }
     // "Perfect N" = 1 makes side N the perfect player; "Autolevel N" then keeps a plain level
@@ -599,14 +547,14 @@ void TFormDrelk::LoadSettings() {
 
 void TFormDrelk::SaveSettings() {
     const std::string file = SettingsFileName();
-    IniWriteString(kSection, "PlayerName 1", file, Utf8Of(BoardView->PlayerName[1]));
-    IniWriteString(kSection, "PlayerName 2", file, Utf8Of(BoardView->PlayerName[2]));
-    IniWriteString(kSection, "Sound On", file, SoundIsOn ? "1" : "0");
+    IniWriteString(kSection, "PlayerName 1", file, Utf8Of(Names[1]));
+    IniWriteString(kSection, "PlayerName 2", file, Utf8Of(Names[2]));
+    IniWriteString(kSection, "Sound On", file, SoundOn() ? "1" : "0");
     for (int p = 1; p <= 2; ++p) {
         const bool perfect = Game->Level[p] == PerfectLevel;
         const std::string n = std::to_string(p);
         IniWriteString(kSection, "Autolevel " + n, file,
-                       std::to_string(perfect ? MaxPly : Game->Level[p]));
+                       std::to_string(perfect ? HighestLevel : Game->Level[p]));
         // A file that never had the perfect player keeps its keys as they were.
         if (perfect || IniReadString(kSection, "Perfect " + n, "", file) != "") {
             IniWriteString(kSection, "Perfect " + n, file, perfect ? "1" : "0");
@@ -624,46 +572,22 @@ void TFormDrelk::SaveSettings() {
     SaveGuidanceSettings(file);
 }
 
+bool TFormDrelk::SoundOn() const {
+    return Sound->On();
+}
+
 void TFormDrelk::SetSound(bool value) {
-    if (value == SoundIsOn) {
+    if (value == Sound->On()) {
         return;
     }
-    SoundIsOn = value;
+    Sound->SetOn(value);
     cmdSound->SetChecked(value);
     cmdSound->SetHint(QStringLiteral("Sound is now %1. Click button to turn it %2.")
                           .arg(SoundHintWord(value), SoundHintWord(!value)));
 }
 
 void TFormDrelk::PlaySoundEffect(const std::string& name) {
-    if (!SoundIsOn) {
-        return;
-    }
-    for (auto& [n, effect] : Sounds) {
-        effect->stop();
-    }
-    const QString file = QString::fromStdString(SoundPath + name + ".wav");
-    const QFileInfo info(file);
-    if (!info.isFile()) {
-        return;
-    }
-    if (info.size() > kLargestSoundFile) {
-        if (RefusedSounds.insert(name).second) {
-            qWarning().noquote() << QStringLiteral("drelk: the sound %1 is not played: it holds %2 "
-                                                   "bytes, more than the %3 a sound may have")
-                                        .arg(info.absoluteFilePath())
-                                        .arg(info.size())
-                                        .arg(kLargestSoundFile);
-        }
-        return;
-    }
-    auto& effect = Sounds[name];
-    if (effect == nullptr) {
-        effect = std::make_unique<QSoundEffect>();
-        effect->setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
-    }
-    LastSound = info.absoluteFilePath();
-    // A sound still loading starts once it is loaded; one that cannot be decoded stays silent.
-    effect->play();
+    Sound->Play(name);
 }
 
 QLabel* TFormDrelk::VersionLabel() {
@@ -757,20 +681,20 @@ void TFormDrelk::cmdSetNameClick() {
     if (InSearch) {
         return;
     }
-    const std::u16string oldName1 = BoardView->PlayerName[1];
-    const std::u16string oldName2 = BoardView->PlayerName[2];
+    const std::u16string oldName1 = Names[1];
+    const std::u16string oldName2 = Names[2];
     const uint8_t oldLevel1 = Game->Level[1];
     const uint8_t oldLevel2 = Game->Level[2];
     std::string name1 = Utf8Of(oldName1);
     std::string name2 = Utf8Of(oldName2);
     uint8_t level1 = oldLevel1;
     uint8_t level2 = oldLevel2;
-    if (ExecutePlayersDialog(name1, name2, level1, level2, MaxPly)) {
-        BoardView->PlayerName[1] = Utf16Of(name1);
-        BoardView->PlayerName[2] = Utf16Of(name2);
+    if (ExecutePlayersDialog(name1, name2, level1, level2, HighestLevel)) {
+        Names[1] = Utf16Of(name1);
+        Names[2] = Utf16Of(name2);
         const bool computerTakesOver = ChangeLevels(*Game, level1, level2);
-        if (BoardView->PlayerName[1] != oldName1 || BoardView->PlayerName[2] != oldName2 ||
-            level1 != oldLevel1 || level2 != oldLevel2) {
+        if (Names[1] != oldName1 || Names[2] != oldName2 || level1 != oldLevel1 ||
+            level2 != oldLevel2) {
             BoardView->ShowStatus(TStatusKind::Repeat, 0, 0);
             BoardView->DrawScorePanel(*BoardView->BoardSurface());
         }
@@ -1142,10 +1066,7 @@ void TFormDrelk::closeEvent(QCloseEvent* event) {
 }
 
 QString TFormDrelk::PlayerName(int player) const {
-    if (BoardView == nullptr) {
-        return {};
-    }
-    return QString::fromStdU16String(BoardView->PlayerName[player]);
+    return QString::fromStdU16String(Names[player]);
 }
 
 // ---- Keyboard play and what assistive tools are told ------------------------------------------
@@ -1234,17 +1155,7 @@ void TFormDrelk::UpdateKeySelection() {
         if (IsNoSquare(Game->Target[KeyTarget])) {
             KeyTarget = 1;
         }
-        const TPoint origin = PieceOrigin(Game->Target[KeyTarget]);
-        const int m = TKeySelectionFrame::Margin;
-        const QRect place =
-            ZoomView.ToClient(QRect(origin.X - m, origin.Y - m, 35 + 2 * m, 35 + 2 * m));
-        auto* frame = static_cast<TKeySelectionFrame*>(KeySelectionFrame);
-        if (frame->geometry() != place || frame->Zoom != Zoom()) {
-            frame->Zoom = Zoom();
-            frame->setGeometry(place);
-            frame->update();
-        }
-        KeySelectionFrame->raise();
+        KeySelectionFrame->PlaceOver(Game->Target[KeyTarget], ZoomView);
     }
     if (KeySelectionFrame->isVisibleTo(this) != show) {
         KeySelectionFrame->setVisible(show);
@@ -1252,58 +1163,8 @@ void TFormDrelk::UpdateKeySelection() {
     UpdateHint();
 }
 
-QString TFormDrelk::ScoresText() const {
-    if (BoardView == nullptr) {
-        return {};
-    }
-    QStringList parts;
-    for (int p = 1; p <= 2; ++p) {
-        QString who = PlayerName(p);
-        if (Game->Level[p] == PerfectLevel) {
-            who += QStringLiteral(" (computer, perfect)");
-        } else if (Game->Level[p] > 0) {
-            who += QStringLiteral(" (computer, level %1)").arg(Game->Level[p]);
-        }
-        parts << QStringLiteral("%1: %2").arg(who).arg(Game->Score[p]);
-    }
-    return parts.join(QStringLiteral("; "));
-}
-
 QString TFormDrelk::BoardDescription() const {
-    if (!CreateDone) {
-        return {};
-    }
-    const auto where = [this](TPoint square) {
-        const uint8_t colour = Game->At(square).Colour;
-        QString kind = ColourWords(colour);
-        if (colour == ColourCorner) {
-            kind = QStringLiteral("a corner");
-        } else if (colour >= ColourHome1) {
-            kind = QStringLiteral("%1's home").arg(PlayerName(colour - ColourHome1 + 1));
-        }
-        return QStringLiteral("%1, %2").arg(SquareWords(square), kind);
-    };
-    QStringList parts;
-    for (int p = 1; p <= 2; ++p) {
-        parts << QStringLiteral("%1 is on %2").arg(PlayerName(p), where(Game->Pos[p]));
-    }
-    QStringList offered;
-    for (int k = 1; k <= 2; ++k) {
-        if (!IsNoSquare(Game->Target[k]) && !InSearch) {
-            const int distance = DistanceOfTarget(*Game, k);
-            offered << QStringLiteral("%1 %2 to %3 (key %1)")
-                           .arg(distance)
-                           .arg(distance == 1 ? QStringLiteral("square")
-                                              : QStringLiteral("squares"))
-                           .arg(where(Game->Target[k]));
-        }
-    }
-    QString text = parts.join(QStringLiteral(". ")) + QStringLiteral(".");
-    if (!offered.isEmpty()) {
-        text +=
-            QStringLiteral(" Offered: ") + offered.join(QStringLiteral("; ")) + QStringLiteral(".");
-    }
-    return text;
+    return CreateDone ? DescribeBoard(*Game, Names, !InSearch) : QString();
 }
 
 void TFormDrelk::UpdateAccessibleTexts() {
@@ -1390,22 +1251,12 @@ void TFormDrelk::UpdateHint() {
         HintShown = false;
     }
     if (HintShown) {
-        const int z = Zoom();
-        const TPoint origin = PieceOrigin(Game->Target[HintTarget]);
-        const int m = THintMark::Margin;
-        const QRect place =
-            ZoomView.ToClient(QRect(origin.X - m, origin.Y - m, 35 + 2 * m, 35 + 2 * m));
-        if (HintMark->geometry() != place || HintMark->Zoom != z) {
-            HintMark->Zoom = z;
-            HintMark->setGeometry(place);
-            HintMark->update();
-        }
+        HintMark->PlaceOver(Game->Target[HintTarget], ZoomView);
         const QRect strip = ZoomView.ToClient(kStatusArea);
         if (lblHint->geometry() != strip) {
-            lblHint->setFont(DialogFont(QStringLiteral("Arial"), 12 * z, true));
+            lblHint->setFont(DialogFont(QStringLiteral("Arial"), 12 * Zoom(), true));
             lblHint->setGeometry(strip);
         }
-        HintMark->raise();
         lblHint->raise();
     }
     if (HintMark->isVisibleTo(this) != HintShown) {

@@ -26,8 +26,7 @@ std::string NameOf(const std::u16string& name) {
 void TFormDrelk::LoadMemory() {
     MemoryMessage =
         QString::fromStdString(GameMemory->Load(StatisticsFileName(), std::time(nullptr)));
-    if (const auto series = GameMemory->SeriesFor(NameOf(BoardView->PlayerName[1]),
-                                                  NameOf(BoardView->PlayerName[2]))) {
+    if (const auto series = GameMemory->SeriesFor(NameOf(Names[1]), NameOf(Names[2]))) {
         SetScores(*Game, series->first, series->second);
     }
 }
@@ -37,8 +36,7 @@ void TFormDrelk::StoreMemory(bool tellProblem) {
         return;
     }
     const std::string error =
-        GameMemory->Save(NameOf(BoardView->PlayerName[1]), NameOf(BoardView->PlayerName[2]),
-                         Game->Score[1], Game->Score[2]);
+        GameMemory->Save(NameOf(Names[1]), NameOf(Names[2]), Game->Score[1], Game->Score[2]);
     if (error.empty() || MemoryProblemTold || Closing || !tellProblem) {
         return;
     }
@@ -53,8 +51,7 @@ void TFormDrelk::GameEndShown(TStatusKind kind) {
     if (BoardView == nullptr) {
         return;
     }
-    GameMemory->StatusShown(*Game, kind, NameOf(BoardView->PlayerName[1]),
-                            NameOf(BoardView->PlayerName[2]));
+    GameMemory->StatusShown(*Game, kind, NameOf(Names[1]), NameOf(Names[2]));
     if (GameMemory->Unsaved()) {
         // A draw's bonus is added just after its text is shown: the scores are stored once the
         // game has settled.

@@ -1,5 +1,6 @@
 // Tests of playing the game window by keyboard: digits, the selection, Tab, shortcuts, the focus
 // ring.
+#include "app/board_overlays.h"
 #include "app/form_drelk.h"
 #include "app/kiv_button_widget.h"
 #include "app/view/board_view.h"

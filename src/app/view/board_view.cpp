@@ -40,7 +40,8 @@ void DrawBoardFrames(TPX8ImageData& surface) {
     DrawFrame(surface, {108, 105, 481, 395}, BoardColours::InnerFrame, 1);
 }
 
-TBoardView::TBoardView(TPX8Library& library, TGameState& state) : Lib(library), Game(state) {
+TBoardView::TBoardView(TPX8Library& library, TGameState& state, const TPlayerNames& names)
+    : Lib(library), Game(state), PlayerName(names) {
     struct Part {
         const char* Name;
         TImageHandle* Node;
