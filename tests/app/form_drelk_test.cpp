@@ -94,9 +94,7 @@ private:
         }
         Form = std::make_unique<TFormDrelk>();
         Form->tmrTick->stop();
-        Moves.clear();
-        Spy = std::make_unique<apptest::TCommitSpy>(OwnerOf(Form->State()), Moves);
-        SetOwner(Form->State(), Spy.get());
+        apptest::WatchMoves(*Form, Moves, Spy);
         return *Form;
     }
 
