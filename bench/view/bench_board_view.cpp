@@ -27,7 +27,7 @@ struct Board : TGameOwner {
         State.Pos[2] = {6, 2};
         State.Facing[1] = State.Facing[2] = 6;
         SetOwner(State, this);
-        View = std::make_unique<TBoardView>(Library, State);
+        View = std::make_unique<TBoardView>(Library, State, Names);
         View->SetDevice(Screen.DC());
         Screen.DC()->SetWriteListener(
             [this](const TRect& r) { Bytes += int64_t(RectWidth(r)) * RectHeight(r) * 4; });
@@ -46,6 +46,7 @@ struct Board : TGameOwner {
     TPX8Library Library;
     TGameState State;
     TPixelBuffer Screen{BoardWidth, BoardHeight};
+    TPlayerNames Names;
     std::unique_ptr<TBoardView> View;
     uint32_t Now = 1000;
     int64_t Bytes = 0;
@@ -89,9 +90,8 @@ void TickInAStep(benchmark::State& bench) {
 void StatusStrip(benchmark::State& bench) {
     TPX8Font::RegisterMetrics(7, &Font07Metrics);
     Board b;
-    b.View->PlayerName[1] = bench.range(0) == 0
-                                ? u"Zo\u00EB Andersson"
-                                : u"\u042E\u043B\u0438\u044F \u03A9\u03BC\u03AD\u03B3\u03B1";
+    b.Names[1] = bench.range(0) == 0 ? u"Zo\u00EB Andersson"
+                                     : u"\u042E\u043B\u0438\u044F \u03A9\u03BC\u03AD\u03B3\u03B1";
     for (auto _ : bench) {
         b.View->ShowStatus(TStatusKind(0), 1, 0);
     }

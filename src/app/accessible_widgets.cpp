@@ -2,7 +2,6 @@
 // bridge.
 #include "app/accessible_widgets.h"
 
-#include "app/form_drelk.h"
 #include "app/kiv_button_widget.h"
 
 #include <QAccessibleWidget>
@@ -46,18 +45,16 @@ private:
     TKivButtonWidget* Widget() const { return static_cast<TKivButtonWidget*>(widget()); }
 };
 
-// The board: its description tells where the pieces stand and which squares are offered, read
-// from the game when it is asked for, so it is never out of date.
-class TBoardAccessible : public QAccessibleWidget {
+// The board: its name is its accessible name, and its description tells where the pieces stand
+// and which squares are offered.
+class TCanvasAccessible : public QAccessibleWidget {
 public:
-    explicit TBoardAccessible(TPaintBox* widget) : QAccessibleWidget(widget, QAccessible::Canvas) {}
+    explicit TCanvasAccessible(TDescribedCanvas* widget)
+        : QAccessibleWidget(widget, QAccessible::Canvas) {}
 
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name) {
-            return QStringLiteral("Board");
-        }
         if (t == QAccessible::Description) {
-            return static_cast<TPaintBox*>(widget())->Owner().BoardDescription();
+            return static_cast<TDescribedCanvas*>(widget())->Description();
         }
         return QAccessibleWidget::text(t);
     }
@@ -124,8 +121,9 @@ QAccessibleInterface* MakeAccessible(const QString& className, QObject* object) 
     if (className == QLatin1String("TKivButtonWidget")) {
         return new TKivButtonAccessible(static_cast<TKivButtonWidget*>(object));
     }
-    if (className == QLatin1String("TPaintBox")) {
-        return new TBoardAccessible(static_cast<TPaintBox*>(object));
+    // Asked for each class up the widget's line: the board answers as its base.
+    if (className == QLatin1String("TDescribedCanvas")) {
+        return new TCanvasAccessible(static_cast<TDescribedCanvas*>(object));
     }
     if (className == QLatin1String("TAccessibleText")) {
         return new TTextAccessible(static_cast<TAccessibleText*>(object));

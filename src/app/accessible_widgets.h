@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 
 // A text that the window draws into the board picture, given a place of its own so that
 // assistive tools can read it. It paints nothing: the picture underneath stays as it is. The
@@ -30,6 +31,20 @@ private:
     std::function<QString()> Source;
     QString Announced;
     QAccessible::Role TextRole;
+};
+
+// A picture, the board, that assistive tools know by its description: read from its source
+// whenever it is asked for, so it is never out of date.
+class TDescribedCanvas : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+    void SetDescriptionSource(std::function<QString()> source) { Source = std::move(source); }
+    QString Description() const { return Source ? Source() : QString(); }
+
+private:
+    std::function<QString()> Source;
 };
 
 // Installs, once, the accessible interfaces of the image buttons, the board and the texts.

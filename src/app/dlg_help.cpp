@@ -2,6 +2,7 @@
 #include "app/dlg_help.h"
 
 #include "app/application_title.h"
+#include "app/command_table.h"
 #include "app/cursor_table.h"
 #include "app/dialog_fonts.h"
 #include "app/dlg_how_to_play.h"
@@ -25,27 +26,6 @@ constexpr int kCloseRightGap = kClientWidth - (437 + 75);
 constexpr int kCloseBottomGap = kClientHeight - (288 + 25);
 constexpr int kTextRightGap = kClientWidth - (3 + 509);
 constexpr int kTextBottomGap = kClientHeight - (3 + 277);
-
-// The keys of the game window, shown after the rules.
-constexpr char kKeyboardShortcuts[] = R"(
-<h3>Keyboard shortcuts</h3>
-<table cellspacing="0" cellpadding="2">
-<tr><td><b>1</b>, <b>2</b>, <b>3</b></td><td>play that many squares, when it is offered</td></tr>
-<tr><td><b>Left</b>, <b>Right</b></td><td>choose between the two offered squares</td></tr>
-<tr><td><b>Enter</b>, <b>Space</b></td><td>play the chosen square, or press the button that has the focus</td></tr>
-<tr><td><b>Tab</b>, <b>Shift+Tab</b></td><td>go through the offered squares and the buttons</td></tr>
-<tr><td><b>F2</b>, <b>Ctrl+N</b></td><td>abandon this game, start a new one</td></tr>
-<tr><td><b>F1</b></td><td>these rules</td></tr>
-<tr><td><b>Ctrl+Z</b></td><td>take your last move back (against the computer its reply goes too; two players must agree)</td></tr>
-<tr><td><b>F3</b></td><td>the players' statistics</td></tr>
-<tr><td><b>Ctrl+P</b></td><td>player names and computer levels</td></tr>
-<tr><td><b>M</b></td><td>sound on or off</td></tr>
-<tr><td><b>H</b></td><td>hint: the best of the offered squares and what each is worth</td></tr>
-<tr><td><b>A</b></td><td>analysis of the last game that ended</td></tr>
-<tr><td><b>Ctrl+Q</b></td><td>quit (the names, levels and sound setting are kept)</td></tr>
-<tr><td><b>Esc</b></td><td>close a dialog</td></tr>
-</table>
-)";
 
 } // namespace
 
@@ -95,9 +75,10 @@ void TDlgHelp::LoadRules(const QString& resourceName) {
     }
     QString text = QString::fromUtf8(resource.readAll());
     resource.close();
-    // The list of keys goes after the last section of the rules.
+    // The list of the window's keys, made from its commands, goes after the last section of the
+    // rules.
     const qsizetype bodyEnd = text.lastIndexOf(QStringLiteral("</body>"), -1, Qt::CaseInsensitive);
-    text.insert(bodyEnd < 0 ? text.size() : bodyEnd, QString::fromUtf8(kKeyboardShortcuts));
+    text.insert(bodyEnd < 0 ? text.size() : bodyEnd, KeyListHtml());
     richHelp->setHtml(text);
 }
 

@@ -58,7 +58,9 @@ void OpenValveRightOf(TGameState& state, TPoint square) {
 // The part of the board from square `from` to square `to` (both included), drawn for `state`.
 QImage Draw(TPX8Library& library, TGameState& state, TPoint from, TPoint to) {
     TPixelBuffer screen(BoardWidth, BoardHeight);
-    TBoardView view(library, state);
+    // Only the squares are shown: no name is drawn.
+    const TPlayerNames names;
+    TBoardView view(library, state, names);
     view.SetDevice(screen.DC());
     FillBackground(*view.BoardSurface());
     DrawBoardFrames(*view.BoardSurface());

@@ -1,7 +1,7 @@
-// The hint's words and mark, and the record of played moves kept for the analysis.
+// The hint's words, and the record of played moves kept for the analysis.
 #include "app/exact_hints.h"
 
-#include <QPainter>
+#include <QStringList>
 
 #include <cmath>
 
@@ -33,40 +33,6 @@ QString HintText(const TOfferAdvice& advice) {
     }
     return parts.join(QStringLiteral(", ")) +
            QStringLiteral(". Best: %1.").arg(Squares(advice.Best));
-}
-
-THintMark::THintMark(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("HintMark"));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_NoSystemBackground);
-}
-
-void THintMark::paintEvent(QPaintEvent*) {
-    // Only the corners: the target's own caret and the keyboard frame stay in view between them.
-    QPainter painter(this);
-    const QColor edge(29, 102, 115);
-    const QColor light(238, 231, 213);
-    const int z = Zoom;
-    const int arm = 13 * z;
-    const QRect r = rect();
-    // Each corner is a band of teal, cream and teal, as the keyboard frame's edges are.
-    const auto corner = [&](const QRect& box, int width, const QColor& colour) {
-        const int l = box.left();
-        const int t = box.top();
-        const int rr = box.right() + 1;
-        const int b = box.bottom() + 1;
-        const int a = arm - (box.left() - r.left());
-        painter.fillRect(l, t, a, width, colour);
-        painter.fillRect(l, t, width, a, colour);
-        painter.fillRect(rr - a, t, a, width, colour);
-        painter.fillRect(rr - width, t, width, a, colour);
-        painter.fillRect(l, b - width, a, width, colour);
-        painter.fillRect(l, b - a, width, a, colour);
-        painter.fillRect(rr - a, b - width, a, width, colour);
-        painter.fillRect(rr - width, b - a, width, a, colour);
-    };
-    corner(r, 5 * z, edge);
-    corner(r.adjusted(z, z, -z, -z), 3 * z, light);
 }
 
 void TGameMoves::Start() {

@@ -1,9 +1,8 @@
-// The window's side of exact play: the hint's words and its mark on the board, and the moves of
-// the games kept so that the last one can be analysed.
+// The window's side of exact play: the hint's words, and the moves of the games kept so that the
+// last one can be analysed.
 #pragma once
 
 #include <QString>
-#include <QWidget>
 
 #include <array>
 #include <memory>
@@ -17,19 +16,6 @@
 QString ExpectedPointsText(double points);
 // "2 squares: +12.4 expected, 3 squares: −3.1. Best: 2 squares." in distance order.
 QString HintText(const TOfferAdvice& advice);
-
-// Four corner brackets around the hinted target in the art's teal and cream, outside the
-// keyboard selection's frame so that both can be seen at once; drawn at the window's zoom.
-class THintMark : public QWidget {
-public:
-    explicit THintMark(QWidget* parent);
-    // How far the brackets stand out beyond the piece's 35 x 35 square, in board pixels.
-    static constexpr int Margin = 5;
-    int Zoom = 1;
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-};
 
 // The moves of the game being played and of the last one that ended, with the board's exact
 // values and the players' names of that game.

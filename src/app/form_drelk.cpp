@@ -3,7 +3,10 @@
 
 #include "app/accessible_widgets.h"
 #include "app/application_title.h"
+#include "app/board_overlays.h"
+#include "app/board_words.h"
 #include "app/caps_lock.h"
+#include "app/command_table.h"
 #include "app/cursor_table.h"
 #include "app/dialog_fonts.h"
 #include "app/dlg_about.h"
@@ -12,10 +15,12 @@
 #include "app/dlg_players.h"
 #include "app/exact_hints.h"
 #include "app/game_memory.h"
+#include "app/guarded.h"
 #include "app/kiv_button_widget.h"
 #include "app/name_text.h"
 #include "app/screen_check.h"
 #include "app/settings_values.h"
+#include "app/sound_effects.h"
 #include "app/system_glyphs.h"
 #include "app/view/board_view.h"
 #include "app/view/move_marks.h"
@@ -48,8 +53,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QSoundEffect>
-#include <QUrl>
 
 #include <cstdlib>
 #include <cstring>
@@ -58,7 +61,6 @@
 #include <new>
 #include <vector>
 
-uint8_t MaxPly = 0;
 bool StartupFailed = false;
 
 namespace {
@@ -117,64 +119,11 @@ uint8_t AskedSettingByte(const std::string& key, const std::string& defaultValue
     }
 }
 
-// The frame round the target chosen with the keyboard: the window's cream edged with the
-// buttons' dark teal, so that it stands out on every square colour.
-class TKeySelectionFrame : public QWidget {
-public:
-    explicit TKeySelectionFrame(QWidget* parent) : QWidget(parent) {
-        setObjectName(QStringLiteral("KeySelection"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-    }
-    static constexpr int Margin = 2;
-    // The frame is drawn at the window's zoom, its bands as thick as the board's pixels.
-    int Zoom = 1;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        // Only the bands of the frame are painted; the middle shows the board underneath.
-        QPainter painter(this);
-        const QColor edge(29, 102, 115);
-        const QColor ring(238, 231, 213);
-        const int z = Zoom;
-        Band(painter, rect(), z, edge);
-        Band(painter, rect().adjusted(z, z, -z, -z), 2 * z, ring);
-        Band(painter, rect().adjusted(3 * z, 3 * z, -3 * z, -3 * z), z, edge);
-    }
-
-private:
-    static void Band(QPainter& painter, const QRect& r, int width, const QColor& colour) {
-        painter.fillRect(r.x(), r.y(), r.width(), width, colour);
-        painter.fillRect(r.x(), r.bottom() + 1 - width, r.width(), width, colour);
-        painter.fillRect(r.x(), r.y(), width, r.height(), colour);
-        painter.fillRect(r.right() + 1 - width, r.y(), width, r.height(), colour);
-    }
-};
-
-QString SquareWords(TPoint square) {
-    return QStringLiteral("lane %1, row %2").arg(square.X).arg(square.Y);
-}
-
-QString ColourWords(uint8_t colour) {
-    switch (colour) {
-    case 0:
-        return QStringLiteral("red");
-    case 1:
-        return QStringLiteral("blue");
-    case 2:
-        return QStringLiteral("yellow");
-    case 3:
-        return QStringLiteral("purple");
-    default:
-        return {};
-    }
-}
-
 } // namespace
 
 // ---- The paint box ----------------------------------------------------------------------------
 
-TPaintBox::TPaintBox(TFormDrelk& form, QWidget* parent) : QWidget(parent), Form(form) {
+TPaintBox::TPaintBox(TFormDrelk& form, QWidget* parent) : TDescribedCanvas(parent), Form(form) {
     setObjectName(QStringLiteral("pbxDrelk"));
     // Every pixel comes from the device buffer, so Qt need not clear behind it.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -182,6 +131,7 @@ TPaintBox::TPaintBox(TFormDrelk& form, QWidget* parent) : QWidget(parent), Form(
     // Tab reaches the board for keyboard play; a click leaves the focus where it was.
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(QStringLiteral("Board"));
+    SetDescriptionSource([&form] { return form.BoardDescription(); });
 }
 
 void TPaintBox::paintEvent(QPaintEvent* event) {
@@ -242,6 +192,8 @@ TFormDrelk::TFormDrelk(QWidget* parent)
                           Qt::WindowCloseButtonHint),
       Game(std::make_unique<TGameState>()), GameMemory(std::make_unique<TGameMemory>()),
       DeviceBuffer(ClientWidth, ClientHeight, QImage::Format_RGB32) {
+    Commands = std::make_unique<TWindowCommands>(*this);
+    Sound = std::make_unique<TSoundEffects>();
     InstallAccessibleWidgets();
     Moves = std::make_unique<TGameMoves>();
     setObjectName(QStringLiteral("FormDrelk"));
@@ -305,23 +257,17 @@ void TFormDrelk::MakeControls() {
         const char* Name;
         const char* Image;
         int Left, Top;
-        const char* Hint;
-        void (TFormDrelk::*Click)();
+        // The command the button runs, which gives its hint.
+        const char* Command;
         const char* AccessibleName;
     };
     const ButtonPlace places[] = {
-        {&cmdSound, "cmdSound", "snd_btn", 454, 3, "Toggle sound effects",
-         &TFormDrelk::cmdSoundClick, "Sound"},
-        {&cmdSetName, "cmdSetName", "name_btn", 5, 211, "Set player names and auto-play mode",
-         &TFormDrelk::cmdSetNameClick, "Players"},
-        {&cmdNewGame, "cmdNewGame", "game_btn", 5, 308, "Abandon this game, start a new one",
-         &TFormDrelk::cmdNewGameClick, "New game"},
-        {&cmdHelp, "cmdHelp", "help_btn", 37, 98, "Explain the rules", &TFormDrelk::cmdHelpClick,
-         "Rules"},
-        {&cmdAbout, "cmdAbout", "abt_btn", 37, 135, "Display the About window",
-         &TFormDrelk::cmdAboutClick, "About"},
-        {&cmdReset, "cmdReset", "res_btn", 37, 172, "Reset scores to 0", &TFormDrelk::cmdResetClick,
-         "Reset scores"},
+        {&cmdSound, "cmdSound", "snd_btn", 454, 3, "actSound", "Sound"},
+        {&cmdSetName, "cmdSetName", "name_btn", 5, 211, "actPlayers", "Players"},
+        {&cmdNewGame, "cmdNewGame", "game_btn", 5, 308, "actNewGame", "New game"},
+        {&cmdHelp, "cmdHelp", "help_btn", 37, 98, "actRules", "Rules"},
+        {&cmdAbout, "cmdAbout", "abt_btn", 37, 135, "actAbout", "About"},
+        {&cmdReset, "cmdReset", "res_btn", 37, 172, "actResetScores", "Reset scores"},
     };
     for (const ButtonPlace& p : places) {
         auto* button = new TKivButtonWidget(this, QString::fromLatin1(p.Name));
@@ -332,11 +278,9 @@ void TFormDrelk::MakeControls() {
         button->setProperty("ImageName", QString::fromLatin1(p.Image));
         button->SetFrameCount(3);
         button->SetBGPen(0);
-        button->SetHint(QString::fromLatin1(p.Hint));
         button->SetShowHint(true);
         button->setAccessibleName(QString::fromLatin1(p.AccessibleName));
-        connect(button, &TKivButtonWidget::Click, this,
-                [this, click = p.Click] { Guarded([&] { (this->*click)(); }); });
+        Commands->AttachButton(CommandNamed(p.Command), button);
         *p.Field = button;
     }
     cmdSound->SetToggles(true);
@@ -356,8 +300,9 @@ void TFormDrelk::MakeControls() {
                                         : QString::fromStdU16String(BoardView->LastText);
         });
     accStatus->setGeometry(kStatusArea);
-    accScores = new TAccessibleText(this, QStringLiteral("Names and scores"),
-                                    QAccessible::StaticText, [this] { return ScoresText(); });
+    accScores = new TAccessibleText(
+        this, QStringLiteral("Names and scores"), QAccessible::StaticText,
+        [this] { return BoardView == nullptr ? QString() : DescribeScores(*Game, Names); });
     accScores->setGeometry(kScoresArea);
     KeySelectionFrame = new TKeySelectionFrame(this);
     KeySelectionFrame->hide();
@@ -367,9 +312,7 @@ void TFormDrelk::MakeControls() {
     tmrTick->setTimerType(Qt::PreciseTimer);
     tmrTick->setInterval(TickMilliseconds);
     connect(tmrTick, &QTimer::timeout, this, &TFormDrelk::tmrTickTimerEvent);
-    MakeZoomActions();
     MakeGuidance();
-    MakeExactPlayActions();
 }
 
 class TFormDrelk::TGameLink : public TGameOwner {
@@ -462,7 +405,7 @@ void TFormDrelk::FormCreate() {
             viewImages.push_back(Library->LoadImage(name));
         }
         reading.clear();
-        BoardView = std::make_unique<TBoardView>(*Library, *Game);
+        BoardView = std::make_unique<TBoardView>(*Library, *Game, Names);
         SystemGlyphs = std::make_unique<TSystemGlyphs>();
         BoardView->Fallback = SystemGlyphs.get();
         for (TImageNode* node : viewImages) {
@@ -504,9 +447,7 @@ void TFormDrelk::FormCreate() {
 
 void TFormDrelk::FormDestroy() {
     tmrTick->stop();
-    for (auto& [name, effect] : Sounds) {
-        effect->stop();
-    }
+    Sound->StopAll();
     // A start-up that failed before the settings were all read would write half of them back
     // over the user's file.
     if (SettingsLoaded) {
@@ -560,17 +501,17 @@ void TFormDrelk::InitialDraw() {
 
 void TFormDrelk::LoadSettings() {
     const std::string file = SettingsFileName();
-    BoardView->PlayerName[1] = Utf16Of(IniReadString(kSection, "PlayerName 1", "Player 1", file));
-    BoardView->PlayerName[2] = Utf16Of(IniReadString(kSection, "PlayerName 2", "Player 2", file));
+    Names[1] = Utf16Of(IniReadString(kSection, "PlayerName 1", "Player 1", file));
+    Names[2] = Utf16Of(IniReadString(kSection, "PlayerName 2", "Player 2", file));
     uint8_t levels[2] = {AskedSettingByte("Autolevel 1", "0", file),
                          AskedSettingByte("Autolevel 2", "1", file)};
-    MaxPly = AskedSettingByte("MaxPly", "6", file);
-    if (MaxPly > 10) {
-        MaxPly = 10;
+    HighestLevel = AskedSettingByte("MaxPly", "6", file);
+    if (HighestLevel > 10) {
+        HighestLevel = 10;
     }
     for (uint8_t& level : levels) {
-        if (level > MaxPly) {
-            level = MaxPly;
+        if (level > HighestLevel) {
+            level = HighestLevel;
         }
     }
     // "Perfect N" = 1 makes side N the perfect player; "Autolevel N" then keeps a plain level
@@ -607,14 +548,14 @@ void TFormDrelk::LoadSettings() {
 
 void TFormDrelk::SaveSettings() {
     const std::string file = SettingsFileName();
-    IniWriteString(kSection, "PlayerName 1", file, Utf8Of(BoardView->PlayerName[1]));
-    IniWriteString(kSection, "PlayerName 2", file, Utf8Of(BoardView->PlayerName[2]));
-    IniWriteString(kSection, "Sound On", file, SoundIsOn ? "1" : "0");
+    IniWriteString(kSection, "PlayerName 1", file, Utf8Of(Names[1]));
+    IniWriteString(kSection, "PlayerName 2", file, Utf8Of(Names[2]));
+    IniWriteString(kSection, "Sound On", file, SoundOn() ? "1" : "0");
     for (int p = 1; p <= 2; ++p) {
         const bool perfect = Game->Level[p] == PerfectLevel;
         const std::string n = std::to_string(p);
         IniWriteString(kSection, "Autolevel " + n, file,
-                       std::to_string(perfect ? MaxPly : Game->Level[p]));
+                       std::to_string(perfect ? HighestLevel : Game->Level[p]));
         // A file that never had the perfect player keeps its keys as they were.
         if (perfect || IniReadString(kSection, "Perfect " + n, "", file) != "") {
             IniWriteString(kSection, "Perfect " + n, file, perfect ? "1" : "0");
@@ -632,46 +573,22 @@ void TFormDrelk::SaveSettings() {
     SaveGuidanceSettings(file);
 }
 
+bool TFormDrelk::SoundOn() const {
+    return Sound->On();
+}
+
 void TFormDrelk::SetSound(bool value) {
-    if (value == SoundIsOn) {
+    if (value == Sound->On()) {
         return;
     }
-    SoundIsOn = value;
+    Sound->SetOn(value);
     cmdSound->SetChecked(value);
     cmdSound->SetHint(QStringLiteral("Sound is now %1. Click button to turn it %2.")
                           .arg(SoundHintWord(value), SoundHintWord(!value)));
 }
 
 void TFormDrelk::PlaySoundEffect(const std::string& name) {
-    if (!SoundIsOn) {
-        return;
-    }
-    for (auto& [n, effect] : Sounds) {
-        effect->stop();
-    }
-    const QString file = QString::fromStdString(SoundPath + name + ".wav");
-    const QFileInfo info(file);
-    if (!info.isFile()) {
-        return;
-    }
-    if (info.size() > kLargestSoundFile) {
-        if (RefusedSounds.insert(name).second) {
-            qWarning().noquote() << QStringLiteral("drelk: the sound %1 is not played: it holds %2 "
-                                                   "bytes, more than the %3 a sound may have")
-                                        .arg(info.absoluteFilePath())
-                                        .arg(info.size())
-                                        .arg(kLargestSoundFile);
-        }
-        return;
-    }
-    auto& effect = Sounds[name];
-    if (effect == nullptr) {
-        effect = std::make_unique<QSoundEffect>();
-        effect->setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
-    }
-    LastSound = info.absoluteFilePath();
-    // A sound still loading starts once it is loaded; one that cannot be decoded stays silent.
-    effect->play();
+    Sound->Play(name);
 }
 
 QLabel* TFormDrelk::VersionLabel() {
@@ -755,15 +672,6 @@ void TFormDrelk::InstanceMessageReceived() {
 
 // ---- Commands ---------------------------------------------------------------------------------
 
-template <typename F>
-void TFormDrelk::Guarded(F&& step) {
-    try {
-        step();
-    } catch (const std::exception& e) {
-        QMessageBox::critical(this, ApplicationTitle(), QString::fromUtf8(e.what()));
-    }
-}
-
 void TFormDrelk::cmdSoundClick() {
     SetSound(cmdSound->Checked());
 }
@@ -774,20 +682,20 @@ void TFormDrelk::cmdSetNameClick() {
     if (InSearch) {
         return;
     }
-    const std::u16string oldName1 = BoardView->PlayerName[1];
-    const std::u16string oldName2 = BoardView->PlayerName[2];
+    const std::u16string oldName1 = Names[1];
+    const std::u16string oldName2 = Names[2];
     const uint8_t oldLevel1 = Game->Level[1];
     const uint8_t oldLevel2 = Game->Level[2];
     std::string name1 = Utf8Of(oldName1);
     std::string name2 = Utf8Of(oldName2);
     uint8_t level1 = oldLevel1;
     uint8_t level2 = oldLevel2;
-    if (ExecutePlayersDialog(name1, name2, level1, level2, MaxPly)) {
-        BoardView->PlayerName[1] = Utf16Of(name1);
-        BoardView->PlayerName[2] = Utf16Of(name2);
+    if (ExecutePlayersDialog(name1, name2, level1, level2, HighestLevel)) {
+        Names[1] = Utf16Of(name1);
+        Names[2] = Utf16Of(name2);
         const bool computerTakesOver = ChangeLevels(*Game, level1, level2);
-        if (BoardView->PlayerName[1] != oldName1 || BoardView->PlayerName[2] != oldName2 ||
-            level1 != oldLevel1 || level2 != oldLevel2) {
+        if (Names[1] != oldName1 || Names[2] != oldName2 || level1 != oldLevel1 ||
+            level2 != oldLevel2) {
             BoardView->ShowStatus(TStatusKind::Repeat, 0, 0);
             BoardView->DrawScorePanel(*BoardView->BoardSurface());
         }
@@ -884,10 +792,14 @@ void TFormDrelk::pbxDrelkMouseDown(QPoint point) {
 }
 
 void TFormDrelk::PressTarget(int target) {
-    if (!CreateDone || InSearch || IsNoSquare(Game->Target[target])) {
+    PlayDistance(DistanceOfTarget(*Game, target));
+}
+
+void TFormDrelk::PlayDistance(int distance) {
+    if (!CreateDone || InSearch || TargetOfDistance(*Game, distance) == 0) {
         return;
     }
-    Guarded([&] { CommitMove(*Game, Game->TargetDistance + (target - 1)); });
+    RunGuarded(this, [&] { CommitMove(*Game, distance); });
     UpdateKeySelection();
 }
 
@@ -973,7 +885,7 @@ void TFormDrelk::tmrTickTimerEvent() {
     if (Game->Thinking && !PlayVisible()) {
         return;
     }
-    Guarded([&] { tmrTickTimer(*Game); });
+    RunGuarded(this, [&] { tmrTickTimer(*Game); });
     AdvanceGuidance();
     UpdateKeySelection();
     UpdateAccessibleTexts();
@@ -985,27 +897,6 @@ bool TFormDrelk::PlayVisible() const {
 
 // ---- Zoom and the window's place ---------------------------------------------------------------
 
-void TFormDrelk::MakeZoomActions() {
-    // The window has no menu bar (one would change the look), so the zoom lives in keys that
-    // work anywhere in the window and in a menu on the board's right button.
-    auto add = [this](const char* name, const QString& text, const QList<QKeySequence>& keys,
-                      auto step) {
-        auto* action = new QAction(text, this);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setShortcuts(keys);
-        action->setShortcutContext(Qt::WindowShortcut);
-        connect(action, &QAction::triggered, this, step);
-        addAction(action);
-    };
-    add("actZoomIn", QStringLiteral("Zoom In"),
-        {QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus)},
-        [this] { ZoomIn(); });
-    add("actZoomOut", QStringLiteral("Zoom Out"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)},
-        [this] { ZoomOut(); });
-    add("actZoomReset", QStringLiteral("Actual Size"), {QKeySequence(Qt::CTRL | Qt::Key_0)},
-        [this] { SetZoom(1); });
-}
-
 QMenu* TFormDrelk::ViewMenu() {
     if (ZoomMenu != nullptr) {
         return ZoomMenu;
@@ -1014,14 +905,9 @@ QMenu* TFormDrelk::ViewMenu() {
     ZoomMenu = new QMenu(this);
     ZoomMenu->setObjectName(QStringLiteral("mnuView"));
     ZoomMenu->setTitle(QStringLiteral("View"));
-    AddMemoryActions(ZoomMenu);
-    for (const char* name : {"actZoomIn", "actZoomOut", "actZoomReset"}) {
-        ZoomMenu->addAction(findChild<QAction*>(QString::fromLatin1(name)));
-    }
-    ZoomMenu->addSeparator();
-    ZoomMenu->addAction(actHint);
-    ZoomMenu->addAction(actAnalyse);
-    ZoomMenu->addSeparator();
+    Commands->AddContextCommands(*ZoomMenu);
+    actHint = Commands->ActionOf(CommandNamed("actHint"));
+    actAnalyse = Commands->ActionOf(CommandNamed("actAnalyse"));
     auto* sizes = new QActionGroup(ZoomMenu);
     for (int zoom = kSmallestZoom; zoom <= kLargestZoom; ++zoom) {
         QAction* action = ZoomMenu->addAction(QStringLiteral("%1\u00d7").arg(zoom));
@@ -1160,7 +1046,9 @@ void TFormDrelk::changeEvent(QEvent* event) {
 
 void TFormDrelk::keyPressEvent(QKeyEvent* event) {
     CheckCapsLock();
-    if (!HandleShortcut(event)) {
+    // The keys reach the window through whichever of its controls has the focus and lets them
+    // pass.
+    if (!CreateDone || !Commands->HandleKey(*event)) {
         QWidget::keyPressEvent(event);
     }
 }
@@ -1179,102 +1067,41 @@ void TFormDrelk::closeEvent(QCloseEvent* event) {
 }
 
 QString TFormDrelk::PlayerName(int player) const {
-    if (BoardView == nullptr) {
-        return {};
-    }
-    return QString::fromStdU16String(BoardView->PlayerName[player]);
+    return QString::fromStdU16String(Names[player]);
 }
 
 // ---- Keyboard play and what assistive tools are told ------------------------------------------
 
-bool TFormDrelk::HandleShortcut(QKeyEvent* event) {
-    if (!CreateDone) {
-        return false;
+void TFormDrelk::ChooseByKey(bool right) {
+    if (!HumanChoosing()) {
+        return;
     }
-    // The keypad's digits and Enter count as the others.
-    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-    const int key = event->key();
-    const bool plain = mods == Qt::NoModifier;
-    const bool ctrl = mods == Qt::ControlModifier;
-    // A held key repeats; a move or a command is one press.
-    const bool fresh = !event->isAutoRepeat();
-    // The keys of the buttons press them, so that a command goes the way a click goes.
-    const struct {
-        int Key;
-        Qt::KeyboardModifiers Mods;
-        TKivButtonWidget* Button;
-    } commands[] = {
-        {Qt::Key_F2, Qt::NoModifier, cmdNewGame}, {Qt::Key_N, Qt::ControlModifier, cmdNewGame},
-        {Qt::Key_F1, Qt::NoModifier, cmdHelp},    {Qt::Key_P, Qt::ControlModifier, cmdSetName},
-        {Qt::Key_M, Qt::NoModifier, cmdSound},
-    };
-    for (const auto& c : commands) {
-        if (key == c.Key && mods == c.Mods) {
-            if (fresh) {
-                c.Button->Press();
-            }
-            return true;
-        }
+    const bool two = !IsNoSquare(Game->Target[2]);
+    if (KeyboardPlay && two) {
+        KeyTarget = 3 - KeyTarget;
+    } else if (!KeyboardPlay) {
+        KeyTarget = right || !two ? 1 : 2;
     }
-    if (ctrl && key == Qt::Key_Z) {
-        if (fresh) {
-            UndoMove();
-        }
-        return true;
-    }
-    if (plain && key == Qt::Key_F3) {
-        if (fresh) {
-            ShowStatisticsDialog();
-        }
-        return true;
-    }
-    if (ctrl && key == Qt::Key_Q) {
-        // As the window's close button closes it: the settings are saved on the way out.
-        close();
-        return true;
-    }
-    if (plain && key >= Qt::Key_1 && key <= Qt::Key_3) {
-        // Target 1 is TargetDistance squares away, target 2 one more.
-        const int distance = key - Qt::Key_0;
-        const int target = distance - Game->TargetDistance + 1;
-        if (fresh && (target == 1 || target == 2)) {
-            PressTarget(target);
-        }
-        return true;
-    }
-    if (plain && (key == Qt::Key_Left || key == Qt::Key_Right)) {
-        if (HumanChoosing()) {
-            const bool two = !IsNoSquare(Game->Target[2]);
-            if (KeyboardPlay && two) {
-                KeyTarget = 3 - KeyTarget;
-            } else if (!KeyboardPlay) {
-                KeyTarget = key == Qt::Key_Right || !two ? 1 : 2;
-            }
-            KeyboardPlay = true;
-            UpdateKeySelection();
-        }
-        return true;
-    }
-    if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter) && InvitesNewGame()) {
+    KeyboardPlay = true;
+    UpdateKeySelection();
+}
+
+void TFormDrelk::PlayChosenByKey(bool enter) {
+    if (enter && InvitesNewGame()) {
         // At a game's end Enter answers the highlighted New Game button.
-        if (fresh) {
-            cmdNewGame->Press();
-        }
-        return true;
+        Commands->Trigger(CommandNamed("actNewGame"));
+        return;
     }
-    if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
-        if (fresh && HumanChoosing()) {
-            // The first press shows the selection; a move is only played where it can be seen.
-            if (KeySelection() != 0) {
-                PressTarget(KeyTarget);
-            } else {
-                KeyboardPlay = true;
-                UpdateKeySelection();
-            }
-        }
-        return true;
+    if (!HumanChoosing()) {
+        return;
     }
-    return false;
+    // The first press shows the selection; a move is only played where it can be seen.
+    if (KeySelection() != 0) {
+        PressTarget(KeyTarget);
+    } else {
+        KeyboardPlay = true;
+        UpdateKeySelection();
+    }
 }
 
 bool TFormDrelk::HumanChoosing() const {
@@ -1329,17 +1156,7 @@ void TFormDrelk::UpdateKeySelection() {
         if (IsNoSquare(Game->Target[KeyTarget])) {
             KeyTarget = 1;
         }
-        const TPoint origin = PieceOrigin(Game->Target[KeyTarget]);
-        const int m = TKeySelectionFrame::Margin;
-        const QRect place =
-            ZoomView.ToClient(QRect(origin.X - m, origin.Y - m, 35 + 2 * m, 35 + 2 * m));
-        auto* frame = static_cast<TKeySelectionFrame*>(KeySelectionFrame);
-        if (frame->geometry() != place || frame->Zoom != Zoom()) {
-            frame->Zoom = Zoom();
-            frame->setGeometry(place);
-            frame->update();
-        }
-        KeySelectionFrame->raise();
+        KeySelectionFrame->PlaceOver(Game->Target[KeyTarget], ZoomView);
     }
     if (KeySelectionFrame->isVisibleTo(this) != show) {
         KeySelectionFrame->setVisible(show);
@@ -1347,59 +1164,8 @@ void TFormDrelk::UpdateKeySelection() {
     UpdateHint();
 }
 
-QString TFormDrelk::ScoresText() const {
-    if (BoardView == nullptr) {
-        return {};
-    }
-    QStringList parts;
-    for (int p = 1; p <= 2; ++p) {
-        QString who = NameInText(PlayerName(p));
-        if (Game->Level[p] == PerfectLevel) {
-            who += QStringLiteral(" (computer, perfect)");
-        } else if (Game->Level[p] > 0) {
-            who += QStringLiteral(" (computer, level %1)").arg(Game->Level[p]);
-        }
-        parts << QStringLiteral("%1: %2").arg(who).arg(Game->Score[p]);
-    }
-    return parts.join(QStringLiteral("; "));
-}
-
 QString TFormDrelk::BoardDescription() const {
-    if (!CreateDone) {
-        return {};
-    }
-    const auto where = [this](TPoint square) {
-        const uint8_t colour = Game->At(square).Colour;
-        QString kind = ColourWords(colour);
-        if (colour == ColourCorner) {
-            kind = QStringLiteral("a corner");
-        } else if (colour >= ColourHome1) {
-            kind =
-                QStringLiteral("%1's home").arg(NameInText(PlayerName(colour - ColourHome1 + 1)));
-        }
-        return QStringLiteral("%1, %2").arg(SquareWords(square), kind);
-    };
-    QStringList parts;
-    for (int p = 1; p <= 2; ++p) {
-        parts << QStringLiteral("%1 is on %2").arg(NameInText(PlayerName(p)), where(Game->Pos[p]));
-    }
-    QStringList offered;
-    for (int k = 1; k <= 2; ++k) {
-        if (!IsNoSquare(Game->Target[k]) && !InSearch) {
-            const int distance = Game->TargetDistance + k - 1;
-            offered << QStringLiteral("%1 %2 to %3 (key %1)")
-                           .arg(distance)
-                           .arg(distance == 1 ? QStringLiteral("square")
-                                              : QStringLiteral("squares"))
-                           .arg(where(Game->Target[k]));
-        }
-    }
-    QString text = parts.join(QStringLiteral(". ")) + QStringLiteral(".");
-    if (!offered.isEmpty()) {
-        text +=
-            QStringLiteral(" Offered: ") + offered.join(QStringLiteral("; ")) + QStringLiteral(".");
-    }
-    return text;
+    return CreateDone ? DescribeBoard(*Game, Names, !InSearch) : QString();
 }
 
 void TFormDrelk::UpdateAccessibleTexts() {
@@ -1419,24 +1185,6 @@ void TFormDrelk::UpdateAccessibleTexts() {
 }
 
 // ---- Exact play: the hint and the analysis of the last game ------------------------------------
-
-void TFormDrelk::MakeExactPlayActions() {
-    // Plain letters, as M is: no key of the window uses them, and the digits stay the moves.
-    actHint = new QAction(QStringLiteral("Hint"), this);
-    actHint->setObjectName(QStringLiteral("actHint"));
-    actHint->setShortcut(QKeySequence(Qt::Key_H));
-    actHint->setShortcutContext(Qt::WindowShortcut);
-    actHint->setEnabled(false);
-    connect(actHint, &QAction::triggered, this, [this] { ShowHint(); });
-    addAction(actHint);
-    actAnalyse = new QAction(QStringLiteral("Analyse last game"), this);
-    actAnalyse->setObjectName(QStringLiteral("actAnalyse"));
-    actAnalyse->setShortcut(QKeySequence(Qt::Key_A));
-    actAnalyse->setShortcutContext(Qt::WindowShortcut);
-    actAnalyse->setEnabled(false);
-    connect(actAnalyse, &QAction::triggered, this, [this] { ShowAnalysis(); });
-    addAction(actAnalyse);
-}
 
 bool TFormDrelk::HintAvailable() const {
     // Not while a move plays or the computer waits to choose: the offer is then not the
@@ -1466,11 +1214,13 @@ void TFormDrelk::ShowHint() {
     const TRaceSolution& solution = SolutionOf(*Game);
     const TOfferAdvice advice = AdviseOffer(solution, RacePositionOf(Game->Pos[1], Game->Pos[2]),
                                             mover, OfferFromTargets(*Game));
-    if (advice.Best == 0) {
+    // No best distance (0) is no offered target either.
+    const int best = TargetOfDistance(*Game, advice.Best);
+    if (best == 0) {
         return;
     }
     HintLine = HintText(advice);
-    HintTarget = advice.Best - Game->TargetDistance + 1;
+    HintTarget = best;
     HintTurn = TurnKey(*Game);
     HintShown = true;
     if (HintMark == nullptr) {
@@ -1493,10 +1243,7 @@ void TFormDrelk::ShowHint() {
 }
 
 void TFormDrelk::UpdateHint() {
-    if (actHint != nullptr) {
-        actHint->setEnabled(HintAvailable());
-        actAnalyse->setEnabled(AnalysisAvailable());
-    }
+    Commands->Refresh();
     if (HintMark == nullptr) {
         return;
     }
@@ -1505,22 +1252,12 @@ void TFormDrelk::UpdateHint() {
         HintShown = false;
     }
     if (HintShown) {
-        const int z = Zoom();
-        const TPoint origin = PieceOrigin(Game->Target[HintTarget]);
-        const int m = THintMark::Margin;
-        const QRect place =
-            ZoomView.ToClient(QRect(origin.X - m, origin.Y - m, 35 + 2 * m, 35 + 2 * m));
-        if (HintMark->geometry() != place || HintMark->Zoom != z) {
-            HintMark->Zoom = z;
-            HintMark->setGeometry(place);
-            HintMark->update();
-        }
+        HintMark->PlaceOver(Game->Target[HintTarget], ZoomView);
         const QRect strip = ZoomView.ToClient(kStatusArea);
         if (lblHint->geometry() != strip) {
-            lblHint->setFont(DialogFont(QStringLiteral("Arial"), 12 * z, true));
+            lblHint->setFont(DialogFont(QStringLiteral("Arial"), 12 * Zoom(), true));
             lblHint->setGeometry(strip);
         }
-        HintMark->raise();
         lblHint->raise();
     }
     if (HintMark->isVisibleTo(this) != HintShown) {

@@ -13,12 +13,12 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 
+#include "app/accessible_widgets.h"
+#include "app/view/player_names.h"
 #include "app/window_zoom.h"
 #include "game/game_state.h"
 #include "platform/display_services.h"
@@ -26,19 +26,18 @@
 class QAction;
 class QLabel;
 class QMenu;
-class QSoundEffect;
-class TAccessibleText;
 class TBoardView;
+class TCellOverlay;
 class TGameMoves;
 class THintMark;
 class TKivButtonWidget;
 class TPX8Library;
+class TSoundEffects;
 class TSystemGlyphs;
 class TFormDrelk;
 class TGameMemory;
+class TWindowCommands;
 
-// The highest computer level allowed, from the setting "MaxPly"; 0 until the settings are read.
-extern uint8_t MaxPly;
 // Set when the window's creation (or a start-up step before it) failed: the program then ends
 // instead of running its event loop.
 extern bool StartupFailed;
@@ -48,12 +47,10 @@ inline constexpr char kVersionNumber[] = "1.7.5.1";
 inline constexpr char kVersionDate[] = "2011-06-27";
 
 // The client area of the window: it shows the device buffer and hands the mouse to the form.
-class TPaintBox : public QWidget {
+class TPaintBox : public TDescribedCanvas {
     Q_OBJECT
 public:
     TPaintBox(TFormDrelk& form, QWidget* parent);
-
-    TFormDrelk& Owner() const { return Form; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -93,7 +90,7 @@ public:
     TAccessibleText* accStatus = nullptr;
     TAccessibleText* accScores = nullptr;
     // The frame that marks the target chosen with the keyboard; shown only in keyboard play.
-    QWidget* KeySelectionFrame = nullptr;
+    TCellOverlay* KeySelectionFrame = nullptr;
 
     // Whether FormCreate ran to its end.
     bool Created() const { return CreateDone; }
@@ -108,18 +105,15 @@ public:
     QString PlayerName(int player) const;
     // Where the pieces stand and which squares are offered, in words.
     QString BoardDescription() const;
-    // The names, levels and scores of the panel, in words.
-    QString ScoresText() const;
     // The target (1 or 2) the keyboard selection is on while it is shown, else 0.
     int KeySelection() const;
-    bool SoundOn() const { return SoundIsOn; }
+    bool SoundOn() const;
+    // The highest computer level allowed, from the setting "MaxPly"; 0 until the settings are
+    // read.
+    uint8_t MaxPly() const { return HighestLevel; }
     // Whether the computer is choosing its move and the event loop runs inside its search.
     bool Choosing() const { return InSearch; }
-    // A sound is held whole in memory while the program runs; the game's own are under 200 KB,
-    // so a file beyond this is no sound of the game and is refused.
-    static constexpr qint64 kLargestSoundFile = 4 * 1024 * 1024;
-    // The full name of the last sound file started (tests look at it; empty before any).
-    QString LastSoundFile() const { return LastSound; }
+    const TSoundEffects& Sounds() const { return *Sound; }
 
     void LoadSettings();
     void SaveSettings();
@@ -176,6 +170,7 @@ public:
     // who asks is asked whether the other agrees. Does nothing while a move plays or the
     // computer is about to choose.
     void UndoMove();
+    bool CanUndo() const;
     // The players' records (F3, the menu's Statistics).
     void ShowStatisticsDialog();
     TGameMemory& Memory() { return *GameMemory; }
@@ -183,6 +178,13 @@ public:
     bool FirstStart() const { return IsFirstStart; }
     // The How-to-play page of the first start while it is open, else null.
     QWidget* HowToPlayPage() const { return FirstStartPage.data(); }
+    // Plays the offered distance: the one way a click or a key makes a move.
+    void PlayDistance(int distance);
+    // Left and Right: shows the keyboard's selection, or moves it to the other target.
+    void ChooseByKey(bool right);
+    // Enter and Space: plays the selected target once the selection is shown; at a game's end
+    // Enter starts the next game.
+    void PlayChosenByKey(bool enter);
     // Keyboard play of the board: the paint box hands over Tab while it has the focus.
     bool StepKeySelection(bool next);
     void BoardFocusedByKey(bool fromStart);
@@ -200,10 +202,10 @@ public:
     // Whether the New Game button shows its highlighted look now.
     bool NewGameHighlighted() const { return PulseLit; }
     // The hint over a player's line of the score panel: what the level after the name means.
-    static QString LevelHint(uint8_t level);
     QString ScoreHint(int player) const;
     // Exact play. The hint (key H, and the menu) is there while a person is to choose from an
-    // offer; it marks the best target and says what each offered distance is worth.
+    // offer; it marks the best target and says what each offered distance is worth. The
+    // actions are the View menu's, null until it is first made.
     QAction* actHint = nullptr;
     // The analysis of the last game that ended (key A, and the menu).
     QAction* actAnalyse = nullptr;
@@ -240,15 +242,12 @@ private:
     class TGameLink;
     void ShowAboutDialog();
     bool InTargetCell(int target, QPoint point) const;
-    // Plays an offered target: the one way a click or a key makes a move.
+    // Plays an offered target, as a click on it or Enter on the selection does.
     void PressTarget(int target);
-    bool HandleShortcut(QKeyEvent* event);
     bool HumanChoosing() const;
     void UpdateKeySelection();
     void UpdateAccessibleTexts();
     bool DiffersFromShown(const QRect& rect) const;
-    void MakeZoomActions();
-    void MakeExactPlayActions();
     // Hides the hint once its offer is gone and keeps it placed at the zoom; enables the
     // commands of exact play.
     void UpdateHint();
@@ -257,9 +256,6 @@ private:
     // The largest zoom whose window the screen's free area can hold, frame included.
     int LargestZoomOnScreen() const;
     bool ProcessMessagesDuringSearch();
-    // Runs a step of the game; an error is shown as the toolkit shows any unhandled error.
-    template <typename F>
-    void Guarded(F&& step);
     // Runs a palette step; an error of it is shown once, after the handler has returned.
     template <typename F>
     void ReportPaletteError(F&& step);
@@ -285,12 +281,14 @@ private:
     // Stores the statistics with the series of the names on the board; a failure is told once,
     // and never on the way out, when no message can be answered.
     void StoreMemory(bool tellProblem = true);
-    void AddMemoryActions(QMenu* menu);
     void ShowFirstStartPage();
     // A status text has been shown: the end of a game is recorded and stored.
     void GameEndShown(TStatusKind kind);
 
     std::unique_ptr<TGameState> Game;
+    // The names the board shows, read from the settings and changed by the Players dialog.
+    TPlayerNames Names;
+    uint8_t HighestLevel = 0;
     std::unique_ptr<TGameMemory> GameMemory;
     bool IsFirstStart = false;
     QString MemoryMessage;
@@ -298,6 +296,7 @@ private:
     // Emptied by the page itself as it goes, also while the window is being destroyed.
     QPointer<QWidget> FirstStartPage;
     std::unique_ptr<TGameLink> GameLink;
+    std::unique_ptr<TWindowCommands> Commands;
     std::unique_ptr<TPX8Library> Library;
     // The pictures of characters the board's font lacks; outlives the view that draws them.
     std::unique_ptr<TSystemGlyphs> SystemGlyphs;
@@ -308,7 +307,6 @@ private:
     std::unique_ptr<TDeviceContext> Device;
     QRegion Pending;
     bool Painting = false;
-    bool SoundIsOn = false;
     bool CreateDone = false;
     bool SettingsLoaded = false;
     bool InSearch = false;
@@ -322,9 +320,7 @@ private:
     bool KeyboardPlay = false;
     int KeyTarget = 1;
     QString LastBoardDescription;
-    QString LastSound;
-    std::map<std::string, std::unique_ptr<QSoundEffect>> Sounds;
-    std::set<std::string> RefusedSounds;
+    std::unique_ptr<TSoundEffects> Sound;
     // The zoom chosen by the settings, the keys or the menu; the window is that size unless it
     // is maximised or resized by hand.
     int ChosenZoom = 1;

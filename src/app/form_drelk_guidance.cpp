@@ -2,6 +2,7 @@
 // highlighted New Game button, and the hint that explains a computer's level.
 #include "app/form_drelk.h"
 
+#include "app/board_words.h"
 #include "app/kiv_button_widget.h"
 #include "app/name_text.h"
 #include "app/view/board_view.h"
@@ -112,22 +113,12 @@ bool TFormDrelk::InvitesNewGame() const {
     return CreateDone && Game->SideToMove == 0 && !Game->Playing;
 }
 
-QString TFormDrelk::LevelHint(uint8_t level) {
-    if (level == PerfectLevel) {
-        return QStringLiteral("computer, perfect");
-    }
-    if (level > 0) {
-        return QStringLiteral("computer, level %1").arg(level);
-    }
-    return QStringLiteral("a person");
-}
-
 QString TFormDrelk::ScoreHint(int player) const {
     if (player != 1 && player != 2) {
         return {};
     }
     return QStringLiteral("%1: %2").arg(NameInText(PlayerName(player)),
-                                        LevelHint(Game->Level[player]));
+                                        LevelWords(Game->Level[player]));
 }
 
 void TFormDrelk::ScoreGained(int player) {

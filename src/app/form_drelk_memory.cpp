@@ -10,8 +10,6 @@
 #include "game/statistics_file.h"
 #include "game/turn_flow.h"
 
-#include <QAction>
-#include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -28,8 +26,7 @@ std::string NameOf(const std::u16string& name) {
 void TFormDrelk::LoadMemory() {
     MemoryMessage =
         QString::fromStdString(GameMemory->Load(StatisticsFileName(), std::time(nullptr)));
-    if (const auto series = GameMemory->SeriesFor(NameOf(BoardView->PlayerName[1]),
-                                                  NameOf(BoardView->PlayerName[2]))) {
+    if (const auto series = GameMemory->SeriesFor(NameOf(Names[1]), NameOf(Names[2]))) {
         SetScores(*Game, series->first, series->second);
     }
 }
@@ -39,8 +36,7 @@ void TFormDrelk::StoreMemory(bool tellProblem) {
         return;
     }
     const std::string error =
-        GameMemory->Save(NameOf(BoardView->PlayerName[1]), NameOf(BoardView->PlayerName[2]),
-                         Game->Score[1], Game->Score[2]);
+        GameMemory->Save(NameOf(Names[1]), NameOf(Names[2]), Game->Score[1], Game->Score[2]);
     if (error.empty() || MemoryProblemTold || Closing || !tellProblem) {
         return;
     }
@@ -55,8 +51,7 @@ void TFormDrelk::GameEndShown(TStatusKind kind) {
     if (BoardView == nullptr) {
         return;
     }
-    GameMemory->StatusShown(*Game, kind, NameOf(BoardView->PlayerName[1]),
-                            NameOf(BoardView->PlayerName[2]));
+    GameMemory->StatusShown(*Game, kind, NameOf(Names[1]), NameOf(Names[2]));
     if (GameMemory->Unsaved()) {
         // A draw's bonus is added just after its text is shown: the scores are stored once the
         // game has settled.
@@ -64,8 +59,12 @@ void TFormDrelk::GameEndShown(TStatusKind kind) {
     }
 }
 
+bool TFormDrelk::CanUndo() const {
+    return CreateDone && !InSearch && GameMemory->CanUndo(*Game);
+}
+
 void TFormDrelk::UndoMove() {
-    if (!CreateDone || InSearch || !GameMemory->CanUndo(*Game)) {
+    if (!CanUndo()) {
         return;
     }
     if (Game->Level[1] == 0 && Game->Level[2] == 0) {
@@ -112,24 +111,6 @@ void TFormDrelk::ShowStatisticsDialog() {
         this);
     dialog.exec();
     RestartClock(*Game);
-}
-
-void TFormDrelk::AddMemoryActions(QMenu* menu) {
-    QAction* undo = menu->addAction(QStringLiteral("Undo"));
-    undo->setObjectName(QStringLiteral("actUndo"));
-    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    // The key itself is read by the window; the menu only shows it.
-    undo->setShortcutContext(Qt::WidgetShortcut);
-    connect(undo, &QAction::triggered, this, [this] { UndoMove(); });
-    QAction* stats = menu->addAction(QStringLiteral("Statistics..."));
-    stats->setObjectName(QStringLiteral("actStatistics"));
-    stats->setShortcut(QKeySequence(Qt::Key_F3));
-    stats->setShortcutContext(Qt::WidgetShortcut);
-    connect(stats, &QAction::triggered, this, [this] { ShowStatisticsDialog(); });
-    menu->addSeparator();
-    connect(menu, &QMenu::aboutToShow, this, [this, undo] {
-        undo->setEnabled(CreateDone && !InSearch && GameMemory->CanUndo(*Game));
-    });
 }
 
 void TFormDrelk::ShowFirstStartPage() {

@@ -1,19 +1,19 @@
 // TKivButtonWidget: painting the work surface, the placeholder, mouse and bounds.
 #include "app/kiv_button_widget.h"
 
-#include "app/application_title.h"
 #include "app/cursor_table.h"
+#include "app/guarded.h"
 #include "app/window_zoom.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 class TKivButtonWidget::THost : public TKivButtonHost {
 public:
@@ -73,11 +73,7 @@ TKivButtonWidget::~TKivButtonWidget() {
 
 template <typename F>
 void TKivButtonWidget::Guarded(F&& step) {
-    try {
-        step();
-    } catch (const std::exception& e) {
-        QMessageBox::critical(window(), ApplicationTitle(), QString::fromUtf8(e.what()));
-    }
+    RunGuarded(window(), std::forward<F>(step));
 }
 
 void TKivButtonWidget::SetImageName(const QString& name) {
@@ -95,7 +91,7 @@ void TKivButtonWidget::SetEnabled(bool value) {
 
 void TKivButtonWidget::SetHint(const QString& hint) {
     HintText = hint;
-    setToolTip(HintShown ? HintText : QString());
+    ShowToolTip();
     // A screen reader gives the hint as the button's description, shown or not.
     setAccessibleDescription(HintText);
 }
@@ -115,7 +111,22 @@ void TKivButtonWidget::Press() {
 
 void TKivButtonWidget::SetShowHint(bool value) {
     HintShown = value;
-    setToolTip(HintShown ? HintText : QString());
+    ShowToolTip();
+}
+
+void TKivButtonWidget::SetShortcutText(const QString& keys) {
+    ShortcutText = keys;
+    ShowToolTip();
+}
+
+void TKivButtonWidget::ShowToolTip() {
+    if (!HintShown) {
+        setToolTip(QString());
+    } else if (ShortcutText.isEmpty()) {
+        setToolTip(HintText);
+    } else {
+        setToolTip(QStringLiteral("%1 (%2)").arg(HintText, ShortcutText));
+    }
 }
 
 void TKivButtonWidget::SetZoom(int zoom) {

@@ -35,6 +35,8 @@ public:
     QString Hint() const { return HintText; }
     void SetShowHint(bool value);
     bool ShowHint() const { return HintShown; }
+    // The keys that press the button, shown after the hint in its tool tip ("F2, Ctrl+N").
+    void SetShortcutText(const QString& keys);
     // The button is composed at its own size and shown zoom times as large, every pixel a block;
     // the mouse is mapped back. The owner places it.
     void SetZoom(int zoom);
@@ -70,6 +72,7 @@ private:
     void PaintPlaceholder(QPainter& painter);
     void PaintFocusRing(QPainter& painter);
     void SyncBounds();
+    void ShowToolTip();
 
     std::unique_ptr<THost> Host;
     std::unique_ptr<TKivButton> Logic;
@@ -79,5 +82,6 @@ private:
     int ZoomFactor = 1;
     std::unique_ptr<TDeviceContext> CanvasDC;
     QString HintText;
+    QString ShortcutText;
     bool HintShown = true;
 };

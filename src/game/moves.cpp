@@ -29,6 +29,19 @@ uint8_t OfferFromTargets(const TGameState& state) {
     return flags;
 }
 
+int DistanceOfTarget(const TGameState& state, int target) {
+    return state.TargetDistance + target - 1;
+}
+
+int TargetOfDistance(const TGameState& state, int distance) {
+    for (int target = 1; target <= 2; ++target) {
+        if (!IsNoSquare(state.Target[target]) && DistanceOfTarget(state, target) == distance) {
+            return target;
+        }
+    }
+    return 0;
+}
+
 namespace {
 
 void AddScore(TGameState& state, int player, int points) {
@@ -152,8 +165,9 @@ void OpenValves(TGameState& state) {
     if (state.AnimPlayer == 0 || state.At(state.Pos[1]).Colour == state.At(state.Pos[2]).Colour) {
         return;
     }
-    uint8_t colour = state.At(state.Pos[state.AnimPlayer]).Colour;
-    uint8_t open = colour < 4 ? static_cast<uint8_t>(colour + 1) : 0;
+    // A corner or a home gives 0, which the walls without a valve match; their phase is never
+    // drawn.
+    const uint8_t open = OpenValveColour(state.At(state.Pos[state.AnimPlayer]).Colour);
     state.ValveStep = 1;
     ForEveryValve(state, [open](uint8_t value, uint8_t phase) -> uint8_t {
         if (value == open) {

@@ -20,6 +20,10 @@ uint8_t OfferMoves(TPoint pos1, TPoint pos2, int mover);
 void SetTargets(TGameState& state, uint8_t offer);
 // The offer of the current turn, rebuilt from the targets: 2, 6 or 12, or 0 without targets.
 uint8_t OfferFromTargets(const TGameState& state);
+// The distance of target 1 or 2 of the offer: target 2 lies one square beyond target 1.
+int DistanceOfTarget(const TGameState& state, int target);
+// The offered target (1 or 2) at that distance; 0 when none is offered there.
+int TargetOfDistance(const TGameState& state, int distance);
 void ApplyMove(const TGameState& state, TPositionPair& pair, int mover, int distance);
 
 // The move of `distance` for the side to move, worked out on the state's board.

@@ -1,8 +1,6 @@
 // The rules of the race on path indices: offers, moves with valve chains, wins, draws, values.
 #include "game/race_rules.h"
 
-#include <cstdlib>
-
 uint8_t PathIndex(TPoint square) {
     int lane = (square.X - 1) * 7;
     if (square.X % 2 != 0) {
@@ -98,11 +96,6 @@ TMoveResolution ResolveMove(const TRaceBoard& board, const TRacePosition& pos, i
         r.Backward = side == ValveBackSide(mover);
     }
     return r;
-}
-
-int DrawBonus(int travelled1, int travelled2) {
-    int d = std::abs(travelled2 - travelled1);
-    return d * (d - 1) / 5;
 }
 
 int WinPoints(int remaining) {

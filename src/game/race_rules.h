@@ -96,7 +96,10 @@ TDrawResult RaceDraw(const TRacePosition& pos);
 
 // The draw bonus for the travelled distances, and the points of a win when the loser still had
 // `remaining` squares to go.
-int DrawBonus(int travelled1, int travelled2);
+constexpr int DrawBonus(int travelled1, int travelled2) {
+    const int d = travelled2 > travelled1 ? travelled2 - travelled1 : travelled1 - travelled2;
+    return d * (d - 1) / 5;
+}
 int WinPoints(int remaining);
 
 // The static value of a position, seen from player 1.
@@ -139,8 +142,12 @@ inline bool PassesValve(const TRaceBoard& board, int from, int side, uint8_t ope
 // The valve chain from `own`: backward first, then forward. Returns the side taken (-1 none) and
 // moves `own` to where the chain ends, adding the lanes crossed to `lanes`.
 inline int RunValveChain(const TRaceBoard& board, int& own, int mover, int opponent, int& lanes) {
-    // The valves open for the mover are those of the colour the opponent stands on.
-    uint8_t open = static_cast<uint8_t>(1 + board.Squares[opponent].Colour);
+    // The valves open for the mover are those of the colour the opponent stands on; a corner or
+    // a home opens none.
+    const uint8_t open = OpenValveColour(board.Squares[opponent].Colour);
+    if (open == 0) {
+        return -1;
+    }
     int back = ValveBackSide(mover);
     int side = PassesValve(board, own, back, open, opponent)       ? back
                : PassesValve(board, own, 1 - back, open, opponent) ? 1 - back
@@ -163,14 +170,16 @@ inline void ApplyRaceMove(const TRaceBoard& board, TRacePosition& pos, int mover
 }
 
 inline int32_t RaceLeafValue(const TRacePosition& pos) {
+    const int32_t travelled1 = pos.Index[1];
+    const int32_t travelled2 = LastPathIndex - pos.Index[2];
     // diff: how much further player 1 has travelled than player 2.
-    int32_t diff = pos.Index[2] - (LastPathIndex - pos.Index[1]);
-    int32_t gap = pos.Index[2] - pos.Index[1];
-    int32_t v = (std::abs(diff) - 1) * diff;
-    if (gap > 0) {
+    const int32_t diff = travelled1 - travelled2;
+    if (pos.Index[2] - pos.Index[1] > 0) {
         // The draw bonus the present distances would earn, signed by who would get it.
-        return v / 5;
+        const int32_t bonus = DrawBonus(travelled1, travelled2);
+        return diff < 0 ? -bonus : bonus;
     }
     // The pieces have passed: the race decides.
+    const int32_t v = (std::abs(diff) - 1) * diff;
     return diff > 0 ? v + 100 : diff < 0 ? v - 100 : v;
 }

@@ -43,19 +43,20 @@ std::unique_ptr<TFormDrelk> MakeStillForm(const TSettingsFolder& folder, const Q
     return form;
 }
 
-std::unique_ptr<TFormDrelk> MakeSpiedForm(const TSettingsFolder& folder, const QByteArray& settings,
-                                          const char* runtimeDir, std::vector<Committed>& moves,
-                                          std::unique_ptr<TCommitSpy>& spy) {
-    auto form = MakeStillForm(folder, settings, runtimeDir);
-    moves.clear();
-    spy = std::make_unique<TCommitSpy>(OwnerOf(form->State()), moves);
-    SetOwner(form->State(), spy.get());
-    form->show();
-    form->activateWindow();
-    if (!QTest::qWaitForWindowActive(form.get())) {
+TGameOwner& WindowOwner(TFormDrelk& form) {
+    return OwnerOf(form.State());
+}
+
+void SetSpy(TFormDrelk& form, TGameOwner& spy) {
+    SetOwner(form.State(), &spy);
+}
+
+void ShowActive(TFormDrelk& form, bool requireActive) {
+    form.show();
+    form.activateWindow();
+    if (requireActive && !QTest::qWaitForWindowActive(&form)) {
         qFatal("the window did not become active");
     }
-    return form;
 }
 
 void EndForm(std::unique_ptr<TFormDrelk>& form) {

@@ -126,11 +126,35 @@ private:
 // game. The program's files are looked for in runtimeDir.
 std::unique_ptr<TFormDrelk> MakeStillForm(const TSettingsFolder& folder, const QByteArray& settings,
                                           const char* runtimeDir);
-// A still window as MakeStillForm makes it, shown and active, with a spy noting its committed
-// moves in moves (cleared first); the spy is kept in spy.
+// The owner the window gave its game, which a spy passes every call on to.
+TGameOwner& WindowOwner(TFormDrelk& form);
+// Puts the spy between the window's game and the window.
+void SetSpy(TFormDrelk& form, TGameOwner& spy);
+// Shows the window and asks for it to be active; when requireActive, waits until it is, and a
+// window that does not become active ends the test run (one whose start opens a message box may
+// not get the focus back, and is not waited for).
+void ShowActive(TFormDrelk& form, bool requireActive = true);
+
+// A spy of type Spy (a TCommitSpy made from the window's owner and moves) noting the window's
+// committed moves in moves, which are cleared first; the spy is kept in spy.
+template <typename Spy = TCommitSpy>
+void WatchMoves(TFormDrelk& form, std::vector<Committed>& moves, std::unique_ptr<Spy>& spy) {
+    moves.clear();
+    spy = std::make_unique<Spy>(WindowOwner(form), moves);
+    SetSpy(form, *spy);
+}
+
+// A still window as MakeStillForm makes it, its moves watched by a spy as WatchMoves watches
+// them, shown and active.
+template <typename Spy = TCommitSpy>
 std::unique_ptr<TFormDrelk> MakeSpiedForm(const TSettingsFolder& folder, const QByteArray& settings,
                                           const char* runtimeDir, std::vector<Committed>& moves,
-                                          std::unique_ptr<TCommitSpy>& spy);
+                                          std::unique_ptr<Spy>& spy, bool requireActive = true) {
+    std::unique_ptr<TFormDrelk> form = MakeStillForm(folder, settings, runtimeDir);
+    WatchMoves(*form, moves, spy);
+    ShowActive(*form, requireActive);
+    return form;
+}
 // Closes such a window and its About box.
 void EndForm(std::unique_ptr<TFormDrelk>& form);
 

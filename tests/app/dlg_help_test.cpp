@@ -89,8 +89,12 @@ void TestDlgHelp::documentHasTheEightSections() {
         {"Ctrl+P", "player names"},    {"M", "sound on or off"},  {"Ctrl+Q", "quit"},
         {"Esc", "close a dialog"},
     };
-    // The keys of exact play.
-    rows.insert(rows.end(), {{"H", "hint"}, {"A", "analysis"}});
+    // The keys of exact play and of the zoom.
+    rows.insert(rows.end(), {{"H", "hint"},
+                             {"A", "analysis"},
+                             {"Ctrl+=, Ctrl++", "zoom in"},
+                             {"Ctrl+-", "zoom out"},
+                             {"Ctrl+0", "actual size"}});
     for (const auto& [key, does] : rows) {
         const qsizetype at = cells.indexOf(QString::fromUtf8(key));
         QVERIFY2(at > 0 && at + 1 < cells.size(), key);

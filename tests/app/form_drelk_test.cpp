@@ -6,6 +6,7 @@
 #include "app/dlg_players.h"
 #include "app/form_drelk.h"
 #include "app/kiv_button_widget.h"
+#include "app/sound_effects.h"
 #include "app/startup.h"
 #include "app/view/board_view.h"
 #include "app_test_support.h"
@@ -93,9 +94,7 @@ private:
         }
         Form = std::make_unique<TFormDrelk>();
         Form->tmrTick->stop();
-        Moves.clear();
-        Spy = std::make_unique<apptest::TCommitSpy>(OwnerOf(Form->State()), Moves);
-        SetOwner(Form->State(), Spy.get());
+        apptest::WatchMoves(*Form, Moves, Spy);
         return *Form;
     }
 
@@ -129,7 +128,7 @@ private slots:
         QCOMPARE(form.PlayerName(2), QStringLiteral("Player 2"));
         QCOMPARE(form.State().Level[1], 0);
         QCOMPARE(form.State().Level[2], 1);
-        QCOMPARE(MaxPly, 6);
+        QCOMPARE(form.MaxPly(), 6);
         QVERIFY(form.SoundOn());
         QVERIFY(form.cmdSound->Checked());
         QCOMPARE(form.cmdSound->Hint(),
@@ -156,7 +155,7 @@ private slots:
         QVERIFY(!form.cmdSound->Checked());
         QCOMPARE(form.cmdSound->Hint(), QStringLiteral("Toggle sound effects"));
         form.PlaySoundEffect("gong");
-        QVERIFY(form.LastSoundFile().isEmpty());
+        QVERIFY(form.Sounds().LastFile().isEmpty());
 
         QVERIFY(Start(form));
         QTest::mouseClick(form.cmdSound, Qt::LeftButton, {}, QPoint(10, 10));
@@ -174,12 +173,12 @@ private slots:
         SoundPath = std::string(DRELK_RUNTIME_DIR) + "/wav/";
         TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\n");
         form.PlaySoundEffect("nosuch");
-        QVERIFY(form.LastSoundFile().isEmpty());
+        QVERIFY(form.Sounds().LastFile().isEmpty());
         form.PlaySoundEffect("gong");
-        QCOMPARE(form.LastSoundFile(), QString::fromStdString(SoundPath + "gong.wav"));
+        QCOMPARE(form.Sounds().LastFile(), QString::fromStdString(SoundPath + "gong.wav"));
         form.SetSound(false);
         form.PlaySoundEffect("ouch");
-        QVERIFY(form.LastSoundFile().endsWith(QStringLiteral("gong.wav")));
+        QVERIFY(form.Sounds().LastFile().endsWith(QStringLiteral("gong.wav")));
     }
 
     void oversizedSoundIsRefusedOnceAndStaysSilent() {
@@ -187,7 +186,7 @@ private slots:
         const QString big = sounds.filePath(QStringLiteral("gong.wav"));
         QFile file(big);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.resize(TFormDrelk::kLargestSoundFile + 1));
+        QVERIFY(file.resize(TSoundEffects::kLargestFile + 1));
         file.close();
         QVERIFY(QFile::copy(QString::fromUtf8(DRELK_RUNTIME_DIR "/wav/ouch.wav"),
                             sounds.filePath(QStringLiteral("ouch.wav"))));
@@ -196,15 +195,15 @@ private slots:
         const QString line = QStringLiteral("drelk: the sound %1 is not played: it holds %2 bytes, "
                                             "more than the 4194304 a sound may have")
                                  .arg(big)
-                                 .arg(TFormDrelk::kLargestSoundFile + 1);
+                                 .arg(TSoundEffects::kLargestFile + 1);
         QTest::ignoreMessage(QtWarningMsg, qPrintable(line));
         QTest::failOnWarning(QRegularExpression(QStringLiteral("is not played")));
         form.PlaySoundEffect("gong");
         form.PlaySoundEffect("gong");
-        QVERIFY(form.LastSoundFile().isEmpty());
+        QVERIFY(form.Sounds().LastFile().isEmpty());
         // The sounds within the limit still play.
         form.PlaySoundEffect("ouch");
-        QCOMPARE(form.LastSoundFile(), sounds.filePath(QStringLiteral("ouch.wav")));
+        QCOMPARE(form.Sounds().LastFile(), sounds.filePath(QStringLiteral("ouch.wav")));
     }
 
     void levelConversions_data() {
@@ -236,7 +235,7 @@ private slots:
         TFormDrelk& form = MakeForm("[Options]\nMaxPly=" + maxPly + "\nAutolevel 1=" + auto1 +
                                     "\nAutolevel 2=" + auto2 + "\nShowSplash=0\n");
         QVERIFY(form.Created());
-        QCOMPARE(int(MaxPly), wantMax);
+        QCOMPARE(int(form.MaxPly()), wantMax);
         QCOMPARE(int(form.State().Level[1]), want1);
         QCOMPARE(int(form.State().Level[2]), want2);
     }
@@ -331,7 +330,7 @@ private slots:
             QVERIFY(!StartupFailed);
             const int wanted = defaultValue.toInt();
             if (key == "MaxPly") {
-                QCOMPARE(int(MaxPly), wanted);
+                QCOMPARE(int(form.MaxPly()), wanted);
             } else {
                 QCOMPARE(int(form.State().Level[key == "Autolevel 1" ? 1 : 2]), wanted);
             }
@@ -1121,6 +1120,31 @@ private slots:
         QCOMPARE(form.Zoom(), 3);
         QTest::keyClick(&form, Qt::Key_Minus, Qt::ControlModifier);
         QCOMPARE(form.size(), QSize(984, 866));
+        // + as most keyboards type it, with Shift, zooms in as well.
+        QTest::keyClick(&form, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(form.Zoom(), 3);
+        // A zoom key held down goes on zooming.
+        QKeyEvent held(QEvent::KeyPress, Qt::Key_Minus, Qt::ControlModifier, QString(), true);
+        QApplication::sendEvent(&form, &held);
+        QCOMPARE(form.Zoom(), 2);
+    }
+
+    void viewMenuHoldsItsCommandsWithTheirKeys() {
+        TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\n");
+        QStringList names;
+        for (const QAction* action : form.ViewMenu()->actions()) {
+            names << (action->isSeparator() ? QStringLiteral("|") : action->objectName());
+        }
+        const QStringList commands = {
+            "actUndo", "actStatistics", "|",          "actZoomIn", "actZoomOut", "actZoomReset",
+            "|",       "actHint",       "actAnalyse", "|",         "actZoom1"};
+        QCOMPARE(names.mid(0, commands.size()), commands);
+        const auto shown = [&](const char* name) {
+            return form.ViewMenu()->findChild<QAction*>(QString::fromLatin1(name))->shortcut();
+        };
+        QCOMPARE(shown("actUndo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QCOMPARE(shown("actZoomIn"), QKeySequence(Qt::CTRL | Qt::Key_Equal));
+        QCOMPARE(shown("actHint"), QKeySequence(Qt::Key_H));
     }
 
     void viewMenuShowsTheZoomsThatFit() {

@@ -1,6 +1,7 @@
 // Tests of what the game window adds to explain itself: the last move's trace and its setting,
 // the pace setting, the points a game's end gave, the New Game button's invitation and Enter,
 // and the hint that explains a computer's level.
+#include "app/board_words.h"
 #include "app/form_drelk.h"
 #include "app/kiv_button_widget.h"
 #include "app/view/board_view.h"
@@ -329,7 +330,7 @@ private slots:
     void theLevelAfterANameIsExplained() {
         QFETCH(int, level);
         QFETCH(QString, hint);
-        QCOMPARE(TFormDrelk::LevelHint(static_cast<uint8_t>(level)), hint);
+        QCOMPARE(LevelWords(static_cast<uint8_t>(level)), hint);
         TFormDrelk& form = MakeForm(kTwoPeople);
         ChangeLevels(form.State(), 0, static_cast<uint8_t>(level));
         QCOMPARE(form.ScoreHint(2), form.PlayerName(2) + QStringLiteral(": ") + hint);

@@ -1,5 +1,6 @@
 // Tests of playing the game window by keyboard: digits, the selection, Tab, shortcuts, the focus
 // ring.
+#include "app/board_overlays.h"
 #include "app/form_drelk.h"
 #include "app/kiv_button_widget.h"
 #include "app/view/board_view.h"
@@ -333,6 +334,31 @@ private slots:
         Key(Qt::Key_1);
         Key(Qt::Key_N);
         QVERIFY(state.Playing);
+        // A command key held down runs its command once, at the press.
+        QKeyEvent held(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(QApplication::focusWidget(), &held);
+        QVERIFY(state.Playing);
+    }
+
+    void buttonsShowTheirKeysInTheirTooltips() {
+        TFormDrelk& form = MakeForm();
+        const std::pair<TKivButtonWidget*, const char*> tips[] = {
+            {form.cmdNewGame, "Abandon this game, start a new one (F2, Ctrl+N)"},
+            {form.cmdHelp, "Explain the rules (F1)"},
+            {form.cmdSetName, "Set player names and auto-play mode (Ctrl+P)"},
+            {form.cmdSound, "Sound is now on. Click button to turn it off. (M)"},
+            // No key presses these two.
+            {form.cmdAbout, "Display the About window"},
+            {form.cmdReset, "Reset scores to 0"},
+        };
+        for (const auto& [button, tip] : tips) {
+            QCOMPARE(button->toolTip(), QString::fromUtf8(tip));
+        }
+        // The hint itself, which assistive tools read, has no keys in it.
+        QCOMPARE(form.cmdNewGame->Hint(), QStringLiteral("Abandon this game, start a new one"));
+        Key(Qt::Key_M);
+        QCOMPARE(form.cmdSound->toolTip(),
+                 QStringLiteral("Sound is now off. Click button to turn it on. (M)"));
     }
 
     void dialogKeysOpenAndEscapeCloses_data() {

@@ -43,13 +43,16 @@ constexpr char kTwoPeople[] = "[Options]\nAutolevel 1=0\nAutolevel 2=0\nShowSpla
 constexpr char kAgainstComputer[] =
     "[Options]\nAutolevel 1=0\nAutolevel 2=1\nShowSplash=0\nSound On=0\n";
 
-// The window's owner with a clock of the test's own, so that a move plays back at once.
+// The window's owner with a clock of the test's own, so that a move plays back at once. A move
+// the computer began while the window was made is timed by the window's clock, where this one
+// starts.
 class TClockSpy : public TCommitSpy {
 public:
-    using TCommitSpy::TCommitSpy;
+    TClockSpy(TGameOwner& window, std::vector<Committed>& moves)
+        : TCommitSpy(window, moves), Now(window.TickCount()) {}
     uint32_t TickCount() override { return Now; }
     bool IsActive() override { return true; }
-    uint32_t Now = 1000;
+    uint32_t Now;
 };
 
 int Colours(const QImage& image) {
@@ -75,17 +78,8 @@ private:
 
     // requireActive: a window that opens a message box at start may not get the focus back here.
     TFormDrelk& MakeForm(const char* settings, bool requireActive = true) {
-        Form = apptest::MakeStillForm(*Folder, settings, DRELK_RUNTIME_DIR);
-        Moves.clear();
-        Spy = std::make_unique<TClockSpy>(OwnerOf(Form->State()), Moves);
-        // A move the computer began while the window was made is timed by the window's clock.
-        Spy->Now = OwnerOf(Form->State()).TickCount();
-        SetOwner(Form->State(), Spy.get());
-        Form->show();
-        Form->activateWindow();
-        if (requireActive && !QTest::qWaitForWindowActive(Form.get())) {
-            qFatal("the window did not become active");
-        }
+        Form =
+            apptest::MakeSpiedForm(*Folder, settings, DRELK_RUNTIME_DIR, Moves, Spy, requireActive);
         return *Form;
     }
 

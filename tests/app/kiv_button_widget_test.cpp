@@ -249,6 +249,17 @@ void TestKivButtonWidget::hintCursorAndDecoration() {
     QVERIFY(Button->toolTip().isEmpty());
     Button->SetShowHint(true);
     QCOMPARE(Button->toolTip(), QString("Toggle sound effects"));
+    // The keys follow the hint in the tool tip only; a screen reader's description is the hint.
+    Button->SetShortcutText("M");
+    QCOMPARE(Button->toolTip(), QString("Toggle sound effects (M)"));
+    QCOMPARE(Button->accessibleDescription(), QString("Toggle sound effects"));
+    Button->SetHint("Sound is now on.");
+    QCOMPARE(Button->toolTip(), QString("Sound is now on. (M)"));
+    Button->SetShowHint(false);
+    QVERIFY(Button->toolTip().isEmpty());
+    Button->SetShowHint(true);
+    Button->SetShortcutText({});
+    QCOMPARE(Button->toolTip(), QString("Sound is now on."));
 
     QCOMPARE(Button->cursor().shape(), Qt::ArrowCursor);
     TCursorTable::Instance().SetCursor(1, QCursor(Qt::PointingHandCursor));

@@ -41,10 +41,10 @@ struct TBoardRig {
     TBoardRig() {
         TPX8Font::RegisterMetrics(7, &Font07Metrics);
         Library.Open(DRELK_RUNTIME_DIR "/drelk.px8");
-        View = std::make_unique<TBoardView>(Library, State);
+        Names[1] = u"Anna";
+        Names[2] = u"Player 2";
+        View = std::make_unique<TBoardView>(Library, State, Names);
         View->Fallback = &Glyphs;
-        View->PlayerName[1] = u"Anna";
-        View->PlayerName[2] = u"Player 2";
         View->DrawScorePanel(Board());
         View->ShowStatus(TStatusKind::ToMove, 1, 0);
     }
@@ -78,6 +78,7 @@ struct TBoardRig {
     TSystemGlyphs Glyphs;
     TPX8Library Library;
     TGameState State;
+    TPlayerNames Names;
     std::unique_ptr<TBoardView> View;
 };
 
@@ -134,7 +135,7 @@ void TestSystemGlyphs::namesInAnyScriptShowInsideThePanelAndTheStrip() {
     const std::set<uint8_t> shades = rig.FontShades();
     const std::vector<uint8_t> before = Pixels(rig.Board());
 
-    rig.View->PlayerName[2] = name;
+    rig.Names[2] = name;
     rig.View->DrawScorePanel(rig.Board());
     rig.View->ShowStatus(TStatusKind::ToMove, 2, 0);
     const std::vector<uint8_t> after = Pixels(rig.Board());
@@ -158,7 +159,7 @@ void TestSystemGlyphs::namesInAnyScriptShowInsideThePanelAndTheStrip() {
 
     TBoardRig plain;
     plain.View->Fallback = nullptr;
-    plain.View->PlayerName[2] = name;
+    plain.Names[2] = name;
     plain.View->DrawScorePanel(plain.Board());
     plain.View->ShowStatus(TStatusKind::ToMove, 2, 0);
     QVERIFY(Pixels(plain.Board()) != after);
@@ -172,7 +173,7 @@ void TestSystemGlyphs::namesTheFontHoldsLookAsWithoutTheFallback() {
         TBoardRig without;
         without.View->Fallback = nullptr;
         for (TBoardRig* rig : {&with, &without}) {
-            rig->View->PlayerName[2] = name;
+            rig->Names[2] = name;
             rig->View->DrawScorePanel(rig->Board());
             rig->View->ShowStatus(TStatusKind::Win, 2, 0);
         }

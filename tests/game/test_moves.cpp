@@ -1,6 +1,8 @@
 // Offers, the move with its valve shortcuts, wins, draws and the valve animation.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "game/board.h"
 #include "game/moves.h"
 #include "game/random.h"
@@ -97,6 +99,36 @@ TEST(Offers, ForcedOffersSetOneOrTwoTargets) {
     EXPECT_EQ(state.TargetDistance, 1);
     EXPECT_EQ(state.Target[1], AtIndex(22));
     EXPECT_EQ(state.Target[2], AtIndex(21));
+}
+
+TEST(Offers, TargetsStandAtTheirDistances) {
+    struct Case {
+        uint8_t Offer;
+        // The target at distance 1, 2 and 3: 0 where none is offered.
+        std::array<int, 3> TargetAt;
+    };
+    const Case cases[] = {
+        {OfferOneTwo, {1, 2, 0}},
+        {OfferTwoThree, {0, 1, 2}},
+        {OfferOne, {1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        TGameState state = PlainGame();
+        SetUpTurn(state, AtIndex(20), AtIndex(40), 1, c.Offer);
+        for (int distance = 1; distance <= 3; ++distance) {
+            const int target = TargetOfDistance(state, distance);
+            EXPECT_EQ(target, c.TargetAt[distance - 1]) << int(c.Offer) << " " << distance;
+            if (target != 0) {
+                EXPECT_EQ(DistanceOfTarget(state, target), distance);
+                EXPECT_EQ(state.Target[target], AtIndex(20 + distance));
+            }
+        }
+        // Once the move is made the targets are gone, and with them every distance.
+        CommitMove(state, DistanceOfTarget(state, 1));
+        for (int distance = 1; distance <= 3; ++distance) {
+            EXPECT_EQ(TargetOfDistance(state, distance), 0) << int(c.Offer) << " " << distance;
+        }
+    }
 }
 
 TEST(Scoring, DrawBonusAndWinPoints) {
@@ -263,6 +295,7 @@ TEST(Moves, TheValveChain) {
          {{2, 4, 1}, {3, 4, 1}},
          {3, 4},
          "chord"},
+        {"a home opens no wall without a valve", {3, 3}, {8, 1}, ColourHome2, {}, {3, 4}, "chord"},
     };
     for (const ChainCase& c : cases) {
         TGameState state = PlainGame();

@@ -255,7 +255,8 @@ TEST(BoardView, AMissingImageFailsTheView) {
     TPX8Library library;
     library.OpenStream(std::make_unique<TPX8MemoryStream>(writer.Bytes()), "short.px8");
     TGameState state;
-    EXPECT_THROW({ TBoardView view(library, state); }, PX8Exception);
+    const TPlayerNames names;
+    EXPECT_THROW({ TBoardView view(library, state, names); }, PX8Exception);
     // Everything the failed view took was given back.
     EXPECT_EQ(library.Images->Count, 0);
 }

@@ -33,9 +33,9 @@ struct PanelRig {
     explicit PanelRig(const std::string& libraryFile = DRELK_PX8_FILE) {
         TPX8Font::RegisterMetrics(7, &Font07Metrics);
         Library.Open(libraryFile);
-        View = std::make_unique<TBoardView>(Library, State);
-        View->PlayerName[1] = u"Player 1";
-        View->PlayerName[2] = u"Player 2";
+        Names[1] = u"Player 1";
+        Names[2] = u"Player 2";
+        View = std::make_unique<TBoardView>(Library, State, Names);
     }
 
     // The panel as the board surface holds it.
@@ -113,6 +113,7 @@ struct PanelRig {
 
     TPX8Library Library;
     TGameState State;
+    TPlayerNames Names;
     std::unique_ptr<TBoardView> View;
 };
 
@@ -143,7 +144,7 @@ TEST(StatusStrip, TextsOfEveryKind) {
     for (const Step& s : steps) {
         SCOPED_TRACE(testing::Message() << "kind " << int(s.Kind));
         if (s.Rename1 != nullptr) {
-            rig.View->PlayerName[1] = s.Rename1;
+            rig.Names[1] = s.Rename1;
         }
         rig.View->ShowStatus(static_cast<TStatusKind>(s.Kind), s.Player, s.Bonus);
         EXPECT_EQ(rig.View->LastText, s.Shown);
@@ -183,8 +184,8 @@ TEST(ScorePanel, NamesAndZeroPaddedScores) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         PanelRig rig;
-        rig.View->PlayerName[1] = c.Name1;
-        rig.View->PlayerName[2] = c.Name2;
+        rig.Names[1] = c.Name1;
+        rig.Names[2] = c.Name2;
         rig.State.Level[1] = c.Level1;
         rig.State.Level[2] = c.Level2;
         rig.State.Score[1] = c.Score1;
@@ -241,9 +242,9 @@ TEST(ScorePanel, HostileNamesShowAsTyped) {
         SCOPED_TRACE(h.Label);
         for (int player : {1, 2}) {
             PanelRig rig;
-            rig.View->PlayerName[1] = u"Anna";
-            rig.View->PlayerName[2] = u"Anna";
-            rig.View->PlayerName[player] = h.Name;
+            rig.Names[1] = u"Anna";
+            rig.Names[2] = u"Anna";
+            rig.Names[player] = h.Name;
             rig.View->DrawScorePanel(*rig.View->BoardSurface());
             const std::u16string shown = Fitting(rig, h.Shown, NamesRight);
             ASSERT_FALSE(shown.empty());
@@ -268,7 +269,7 @@ TEST(StatusStrip, HostileNamesShowAsTypedWithTheirVerb) {
         }
         SCOPED_TRACE(h.Label);
         PanelRig rig;
-        rig.View->PlayerName[2] = h.Name;
+        rig.Names[2] = h.Name;
         for (uint8_t kind : {0, 3}) {
             rig.View->ShowStatus(static_cast<TStatusKind>(kind), 2, 0);
             const std::u16string text = h.Shown + (kind == 0 ? u" to move" : u" wins!");
@@ -317,7 +318,7 @@ TEST(StatusStrip, LongNamesAreShortenedAndTheVerbStays) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);
         PanelRig rig;
-        rig.View->PlayerName[1] = c.Name;
+        rig.Names[1] = c.Name;
         rig.View->ShowStatus(static_cast<TStatusKind>(c.Kind), 1, 0);
         EXPECT_EQ(rig.View->LastText, c.Shown);
         EXPECT_EQ(rig.Strip(),
@@ -333,10 +334,10 @@ TEST(StatusStrip, LongNamesAreShortenedAndTheVerbStays) {
             name += more;
         }
     }
-    rig.View->PlayerName[1] = name;
+    rig.Names[1] = name;
     rig.View->ShowStatus(TStatusKind(0), 1, 0);
     EXPECT_EQ(rig.View->LastText, name + u" to move");
-    rig.View->PlayerName[1] = name + u"W";
+    rig.Names[1] = name + u"W";
     rig.View->ShowStatus(TStatusKind(0), 1, 0);
     const std::u16string cut = rig.View->LastText;
     EXPECT_EQ(cut.substr(cut.size() - 11), u"... to move");
@@ -385,7 +386,7 @@ TEST(StatusStrip, AMixedScriptNameLaysOutWithThePagesWidths) {
     }
     ASSERT_LE(width, StripWidth);
     EXPECT_EQ(rig.Width(text), width);
-    rig.View->PlayerName[1] = MixedName;
+    rig.Names[1] = MixedName;
     rig.View->ShowStatus(TStatusKind(0), 1, 0);
     EXPECT_EQ(rig.View->LastText, text);
     EXPECT_EQ(rig.Strip(),
@@ -396,9 +397,8 @@ TEST(StatusStrip, AMixedScriptNameLaysOutWithThePagesWidths) {
 // widths.
 TEST(ScorePanel, AMixedScriptNameIsCutAtABlankAndRightAligned) {
     PanelRig rig;
-    rig.View->PlayerName[1] =
-        u"\u03A9\u03BC\u03AD\u03B3\u03B1 \u042E\u043B\u0438\u044F \u0141ukasz";
-    rig.View->PlayerName[2] = u"\u0160\u0165astn\u00FD";
+    rig.Names[1] = u"\u03A9\u03BC\u03AD\u03B3\u03B1 \u042E\u043B\u0438\u044F \u0141ukasz";
+    rig.Names[2] = u"\u0160\u0165astn\u00FD";
     rig.View->DrawScorePanel(*rig.View->BoardSurface());
     const std::u16string first = u"\u03A9\u03BC\u03AD\u03B3\u03B1";
     const std::u16string second = u"\u0160\u0165astn\u00FD";
@@ -457,8 +457,8 @@ TEST(StatusStrip, ALibraryWithoutPagesStillDraws) {
     const std::string file = LibraryWithoutPages();
     {
         PanelRig old(file);
-        old.View->PlayerName[1] = MixedName;
-        old.View->PlayerName[2] = u"Anna";
+        old.Names[1] = MixedName;
+        old.Names[2] = u"Anna";
         old.View->ShowStatus(TStatusKind(0), 1, 0);
         const std::u16string shown = u"Zo\u00EB ?ukasz ????? ???? to move";
         EXPECT_EQ(old.Width(MixedName + u" to move"), old.Width(shown));
@@ -466,7 +466,7 @@ TEST(StatusStrip, ALibraryWithoutPagesStillDraws) {
                                                {{shown, (StripWidth - old.Width(shown)) / 2, 0}}));
         old.View->ShowStatus(TStatusKind(3), 2, 0);
         PanelRig now;
-        now.View->PlayerName[2] = u"Anna";
+        now.Names[2] = u"Anna";
         now.View->ShowStatus(TStatusKind(3), 2, 0);
         EXPECT_EQ(old.Strip(), now.Strip());
     }

@@ -71,7 +71,7 @@ ViewRig::ViewRig(const TPX8FileWriter& writer) {
     State.Pos[2] = {8, 1};
     State.Facing[1] = 6;
     State.Facing[2] = 6;
-    View = std::make_unique<TBoardView>(Library, State);
+    View = std::make_unique<TBoardView>(Library, State, Names);
     View->SetDevice(Screen.DC());
 }
 

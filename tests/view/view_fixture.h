@@ -40,6 +40,7 @@ struct ViewRig {
 
     TPX8Library Library;
     TGameState State;
+    TPlayerNames Names;
     TPixelBuffer Screen{BoardWidth, BoardHeight};
     std::unique_ptr<TBoardView> View;
 

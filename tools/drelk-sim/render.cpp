@@ -15,13 +15,14 @@ namespace {
 class ViewObserver : public SimObserver {
 public:
     ViewObserver(TPX8Library& library, const RenderRequest& request)
-        : Library(library), Request(request) {}
+        : Library(library), Request(request) {
+        Names[1] = Request.Names[0];
+        Names[2] = Request.Names[1];
+    }
 
     void StateCreated(TGameState& state) override {
-        View = std::make_unique<TBoardView>(Library, state);
+        View = std::make_unique<TBoardView>(Library, state, Names);
         View->SetDevice(Screen.DC());
-        View->PlayerName[1] = Request.Names[0];
-        View->PlayerName[2] = Request.Names[1];
         TPX8ImageData& board = *View->BoardSurface();
         FillBackground(board);
         DrawBoardFrames(board);
@@ -36,6 +37,8 @@ public:
     void RefreshBoard() override { View->RefreshBoard(); }
 
     TPixelBuffer Screen{BoardWidth, BoardHeight};
+    // The names the window would show; the view reads them as it draws.
+    TPlayerNames Names;
     std::unique_ptr<TBoardView> View;
 
 private:
@@ -74,6 +77,10 @@ TPX8Library& RenderSession::Library() {
 
 TBoardView& RenderSession::View() {
     return *P->Observer->View;
+}
+
+TPlayerNames& RenderSession::Names() {
+    return P->Observer->Names;
 }
 
 TGameState& RenderSession::State() {

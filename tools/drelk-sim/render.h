@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/view/player_names.h"
 #include "game_record.h"
 
 struct RenderRequest {
@@ -38,6 +39,8 @@ public:
 
     TPX8Library& Library();
     TBoardView& View();
+    // The names the view shows.
+    TPlayerNames& Names();
     TGameState& State();
     // What the window shows now.
     RenderedPicture Picture() const;

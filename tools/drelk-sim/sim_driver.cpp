@@ -221,7 +221,7 @@ void SimDriver::CommitHumanChoice() {
     }
     uint8_t choice = game_->Choices[choiceIndex_++];
     bool second = choice == 2 && !IsNoSquare(s.Target[2]);
-    CommitMove(s, s.TargetDistance + (second ? 1 : 0));
+    CommitMove(s, DistanceOfTarget(s, second ? 2 : 1));
 }
 
 void SimDriver::PlayGame(uint64_t index) {

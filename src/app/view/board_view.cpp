@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "game/board.h"
+#include "game/moves.h"
 #include "game/playback.h"
 #include "px8/px8_exception.h"
 
@@ -39,7 +40,8 @@ void DrawBoardFrames(TPX8ImageData& surface) {
     DrawFrame(surface, {108, 105, 481, 395}, BoardColours::InnerFrame, 1);
 }
 
-TBoardView::TBoardView(TPX8Library& library, TGameState& state) : Lib(library), Game(state) {
+TBoardView::TBoardView(TPX8Library& library, TGameState& state, const TPlayerNames& names)
+    : Lib(library), Game(state), PlayerName(names) {
     struct Part {
         const char* Name;
         TImageHandle* Node;
@@ -236,7 +238,7 @@ void TBoardView::DrawTraceParts(int x, int y) {
 }
 
 void TBoardView::BlitOfferDigit(int k) {
-    const int distance = Game.TargetDistance + k - 1;
+    const int distance = DistanceOfTarget(Game, k);
     if (Digits == nullptr || distance < 1 || distance > 3) {
         return;
     }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/view/move_marks.h"
+#include "app/view/player_names.h"
 #include "foundation/geometry.h"
 #include "game/game_state.h"
 #include "platform/display_services.h"
@@ -37,10 +38,10 @@ void DrawFrame(TPX8ImageData& surface, const TRect& rect, uint8_t index, int32_t
 void DrawBoardFrames(TPX8ImageData& surface);
 
 // The board surface and the four images it is drawn from, taken from an open library for the
-// life of the view; the library and the game state must outlive it.
+// life of the view; the library, the game state and the names must outlive it.
 class TBoardView {
 public:
-    TBoardView(TPX8Library& library, TGameState& state);
+    TBoardView(TPX8Library& library, TGameState& state, const TPlayerNames& names);
     virtual ~TBoardView();
     TBoardView(const TBoardView&) = delete;
     TBoardView& operator=(const TBoardView&) = delete;
@@ -94,8 +95,6 @@ public:
     // A name with its level suffix, shortened until it fits one line of the panel.
     std::u16string PanelName(int player, TTextBlock& block, const TRect& bounds) const;
 
-    // The two player names, as the window keeps them.
-    OneBased<std::u16string, 2> PlayerName;
     // The window's client width, which centres the status strip.
     int32_t ClientWidth = BoardWidth;
     uint8_t LastKind = 0;
@@ -118,6 +117,7 @@ private:
 
     TPX8Library& Lib;
     TGameState& Game;
+    const TPlayerNames& PlayerName;
     HDC Device = nullptr;
     // Given back in the reverse order: the title first, the board surface last.
     TImageHandle BoardNode;

@@ -217,7 +217,7 @@ TEST(Render, ALongTwoWordNameIsCutToItsFirstWord) {
                           {u"Maximiliana/2", false},
                           {u"Maximilian", false}};
     for (const Case& c : cases) {
-        view.PlayerName[2] = c.Name;
+        r.Session->Names()[2] = c.Name;
         Rendered::Level(r, 2, c.Name == u"Maximiliana" ? 0 : 2);
         view.DrawScorePanel(*view.BoardSurface());
         r.Picture = r.Session->Picture();
