@@ -440,6 +440,7 @@ void TNetChannel::JoinerRead(TConnection& c, const TMessage& m) {
             intro.Text = self_.Name.toStdString();
             Write(c, intro);
         }
+        c.Introduced = true;
         Establish(c);
         if (!resume) {
             joinedOnce_ = true;
@@ -686,16 +687,7 @@ void TNetChannel::Finish() {
     if (ended_) {
         return;
     }
-    if (link_ != nullptr) {
-        link_->Socket->flush();
-        QSslSocket* socket = link_->Socket;
-        QObject::disconnect(socket, nullptr, this, nullptr);
-        link_->Socket = nullptr;
-        link_->Stage = TConnection::TStage::Closed;
-        link_ = nullptr;
-        connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
-        socket->disconnectFromHost();
-    }
+    // End() lets what is written go out before each connection closes.
     End(TNetEnd::Finished, QString());
 }
 
@@ -712,13 +704,17 @@ void TNetChannel::End(TNetEnd end, const QString& message) {
         if (c->Stage == TConnection::TStage::Closed || c->Socket == nullptr) {
             continue;
         }
-        // What is already written (an Abort saying why) still goes out.
+        // What is already written (an Abort saying why) still goes out. The socket is let go
+        // of first: a write that fails now reports at once, and must find nothing of ours.
         QSslSocket* socket = c->Socket;
         QObject::disconnect(socket, nullptr, this, nullptr);
         c->Socket = nullptr;
         c->Stage = TConnection::TStage::Closed;
         connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
         socket->disconnectFromHost();
+        if (socket->state() == QAbstractSocket::UnconnectedState) {
+            socket->deleteLater();
+        }
     }
     link_ = nullptr;
     synced_ = false;

@@ -369,7 +369,8 @@ void TNetSession::Advance() {
             GameDecided();
             continue;
         }
-        if (seriesDone_ && peerGoodbye_ && StateIdle()) {
+        // Both copies have every move: what is left to play back needs nobody else.
+        if (seriesDone_ && peerGoodbye_) {
             Finish(TNetEnd::Finished, QString());
             break;
         }
