@@ -536,6 +536,19 @@ void TNetChannel::Send(const TMessage& message) {
     if (ended_) {
         return;
     }
+    if (!filter_) {
+        Queue(message);
+        return;
+    }
+    for (const TMessage& m : filter_(message)) {
+        Queue(m);
+    }
+}
+
+void TNetChannel::Queue(const TMessage& message) {
+    if (ended_) {
+        return;
+    }
     outbox_.push_back(EncodeFrame(message));
     ++sentCount_;
     if (outbox_.size() > limits_.MaxUnacknowledged) {

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -89,6 +90,10 @@ public:
     void Finish();
     // Closes the connection as if it were cut, keeping the session (tests).
     void DropConnection();
+    // Lets a test double change the game messages this copy sends: each becomes the messages the
+    // filter returns (none holds it back).
+    using TOutgoingFilter = std::function<std::vector<TMessage>(const TMessage&)>;
+    void SetOutgoingFilter(TOutgoingFilter filter) { filter_ = std::move(filter); }
 
     // The encrypted bytes that went over the connections, both ways.
     uint64_t BytesSent() const { return bytesSent_; }
@@ -129,6 +134,7 @@ private:
     void LinkRead(const TMessage& m);
     void Acknowledged(uint32_t count);
     void LinkLost();
+    void Queue(const TMessage& message);
     void CloseConnection(TConnection& c);
     void Drop(TConnection& c);
     void Check();
@@ -164,6 +170,7 @@ private:
     uint32_t acknowledgedCount_ = 0;
     QElapsedTimer lastAck_;
 
+    TOutgoingFilter filter_;
     QTimer checkTimer_;
     QElapsedTimer lostFor_;
     QElapsedTimer lastAttempt_;
