@@ -700,6 +700,13 @@ void TNetChannel::Finish() {
     if (ended_) {
         return;
     }
+    // The other side learns that everything it sent has arrived, and need not send it again.
+    if (link_ != nullptr && synced_) {
+        TMessage ping;
+        ping.Type = TMessageType::Ping;
+        ping.Count = receivedCount_;
+        Write(*link_, ping);
+    }
     // End() lets what is written go out before each connection closes.
     End(TNetEnd::Finished, QString());
 }

@@ -82,11 +82,14 @@ public:
     const TNetPlayer& Self() const { return self_; }
     const TNetPlayer& Peer() const { return peer_; }
     bool Connected() const { return link_ != nullptr && synced_; }
+    // Whether the other side has acknowledged every game message sent to it.
+    bool AllAcknowledged() const { return outbox_.empty(); }
 
     // Queues a game message; it is sent at once while connected and again after a reconnect
     // until the other side has it.
     void Send(const TMessage& message);
-    // Sends what is queued, then closes; nothing is received after this.
+    // Acknowledges what was received, lets what is written go out, and closes; nothing is
+    // received after this.
     void Finish();
     // Closes the connection as if it were cut, keeping the session (tests).
     void DropConnection();

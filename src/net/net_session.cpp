@@ -38,6 +38,12 @@ TNetSession::TNetSession(std::unique_ptr<TNetChannel> channel, TGameOwner* displ
     connect(channel_.get(), &TNetChannel::joined, this, &TNetSession::Joined);
     connect(channel_.get(), &TNetChannel::received, this, &TNetSession::Received);
     connect(channel_.get(), &TNetChannel::lost, this, [this] {
+        // With the series over here and everything this copy sent acknowledged, the other copy
+        // has all it needs: there is nothing to come back for.
+        if (seriesDone_ && channel_->AllAcknowledged()) {
+            Finish(TNetEnd::Finished, QString());
+            return;
+        }
         emit connectionStatus(QStringLiteral("Connection lost: waiting for %1")
                                   .arg(channel_->Peer().Name.isEmpty()
                                            ? QStringLiteral("the other player")

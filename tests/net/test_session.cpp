@@ -2,8 +2,11 @@
 // anyone in, and a hostile other copy whose every trick ends the game with a clear message.
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <set>
 
@@ -158,6 +161,97 @@ TEST(NetSession, AConnectionLostTooLongEndsTheGameUnscoredWithItsRecord) {
     EXPECT_EQ(host.EndMessage(),
               "The connection to Guest was lost for more than 3 s: the game ends unscored");
     EXPECT_EQ(Replay(host).Moves, host.MovesPlayed());
+}
+
+namespace {
+
+// A relay on the loopback between the guest and the host: it passes the bytes on after a delay,
+// as a slow network does, and can cut every connection through it at once.
+class TSlowRelay {
+public:
+    TSlowRelay(uint16_t target, int delayMs) : target_(target), delayMs_(delayMs) {
+        server_.listen(QHostAddress(QHostAddress::LocalHost), 0);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] { Accept(); });
+    }
+    uint16_t Port() const { return server_.serverPort(); }
+    int Connections() const { return connections_; }
+    void CutAll() {
+        for (auto& [in, out] : pairs_) {
+            for (QTcpSocket* s : {in.data(), out.data()}) {
+                if (s != nullptr) {
+                    s->abort();
+                    s->deleteLater();
+                }
+            }
+        }
+        pairs_.clear();
+    }
+
+private:
+    void Accept() {
+        while (QTcpSocket* in = server_.nextPendingConnection()) {
+            ++connections_;
+            auto out = new QTcpSocket(&server_);
+            out->connectToHost(QHostAddress(QHostAddress::LocalHost), target_);
+            Pass(in, out);
+            Pass(out, in);
+            pairs_.emplace_back(in, out);
+        }
+    }
+    void Pass(QTcpSocket* from, QTcpSocket* to) {
+        QPointer<QTcpSocket> target(to);
+        QObject::connect(from, &QTcpSocket::readyRead, [this, from, target] {
+            const QByteArray data = from->readAll();
+            QTimer::singleShot(delayMs_, Qt::PreciseTimer, target, [target, data] {
+                if (target) {
+                    target->write(data);
+                }
+            });
+        });
+        // The end of a stream comes after its last bytes, delayed as they are.
+        QObject::connect(from, &QTcpSocket::disconnected, [this, target] {
+            QTimer::singleShot(delayMs_, Qt::PreciseTimer, target, [target] {
+                if (target) {
+                    target->disconnectFromHost();
+                }
+            });
+        });
+    }
+
+    uint16_t target_;
+    int delayMs_;
+    QTcpServer server_;
+    std::vector<std::pair<QPointer<QTcpSocket>, QPointer<QTcpSocket>>> pairs_;
+    int connections_ = 0;
+};
+
+} // namespace
+
+TEST(NetSession, ACutAcrossASlowNetworkResumesWhereTheGameWas) {
+    TPeerPair pair({1, TStarterChoice::Guest}, 1, 1);
+    TSlowRelay relay(static_cast<uint16_t>(DecodeInvitation(pair.Code())->Port), 25);
+    TInvitation viaRelay = *DecodeInvitation(pair.Code());
+    viaRelay.Port = relay.Port();
+    pair.Join(EncodeInvitation(viaRelay));
+    std::vector<QString> hostStatus;
+    std::vector<QString> guestStatus;
+    QObject::connect(pair.Host().Session.get(), &TNetSession::connectionStatus,
+                     [&](const QString& s) { hostStatus.push_back(s); });
+    QObject::connect(pair.Guest().Session.get(), &TNetSession::connectionStatus,
+                     [&](const QString& s) { guestStatus.push_back(s); });
+    TNetSession& host = *pair.Host().Session;
+    TNetSession& guest = *pair.Guest().Session;
+    ASSERT_TRUE(TPeerPair::RunUntil([&] { return host.MovesPlayed() >= 8; }, 60000));
+    relay.CutAll();
+    ASSERT_TRUE(TPeerPair::RunUntil([&] { return BothEnded(pair); }, 60000));
+    ASSERT_EQ(host.EndKind(), TNetEnd::Finished) << host.EndMessage().toStdString();
+    ASSERT_EQ(guest.EndKind(), TNetEnd::Finished) << guest.EndMessage().toStdString();
+    EXPECT_TRUE(SameGames(host.Games(), guest.Games()));
+    EXPECT_EQ(Replay(guest).Moves, guest.MovesPlayed());
+    // The guest came back through the relay; both saw the connection go and come back.
+    EXPECT_EQ(relay.Connections(), 2);
+    EXPECT_EQ(guestStatus, (std::vector<QString>{"Connection lost: waiting for Host", ""}));
+    EXPECT_EQ(hostStatus, (std::vector<QString>{"Connection lost: waiting for Guest", ""}));
 }
 
 namespace {
