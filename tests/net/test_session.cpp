@@ -10,6 +10,7 @@
 
 #include <set>
 
+#include "game/moves.h"
 #include "net_peer.h"
 #include "net_test_support.h"
 #include "sim_driver.h"
@@ -528,4 +529,41 @@ TEST(NetHostileRaw, AConnectionThatNeverFinishesItsHandshakeIsTurnedAway) {
     pair.Join();
     ASSERT_TRUE(TPeerPair::RunUntil([&] { return BothEnded(pair); }, 60000));
     EXPECT_EQ(pair.Host().Session->EndKind(), TNetEnd::Finished);
+}
+
+TEST(NetSession, APersonPlaysTheirSideOnlyOnTheirTurnAndOnlyWhatIsOffered) {
+    // The guest is a person: level 0, moving through PlayLocalMove as the window would.
+    TPeerPair pair({1, TStarterChoice::Host}, 2, 0);
+    pair.Join();
+    TNetSession& guest = *pair.Guest().Session;
+    int refusedOffTurn = 0;
+    int refusedNotOffered = 0;
+    int played = 0;
+    ASSERT_TRUE(TPeerPair::RunUntil(
+        [&] {
+            if (BothEnded(pair)) {
+                return true;
+            }
+            const TGameState& s = guest.State();
+            const bool myTurn = s.SideToMove == 2 && !s.Playing && !IsNoSquare(s.Target[1]);
+            if (!myTurn) {
+                refusedOffTurn += guest.PlayLocalMove(2) ? 0 : 1;
+                return false;
+            }
+            const uint8_t offer = OfferFromTargets(s);
+            const int missing = offer == 12 ? 1 : 3;
+            refusedNotOffered += guest.PlayLocalMove(missing) ? 0 : 1;
+            // Alternately the nearer and the farther target.
+            const bool far = !IsNoSquare(s.Target[2]) && played % 2 == 1;
+            played += guest.PlayLocalMove(s.TargetDistance + (far ? 1 : 0)) ? 1 : 0;
+            return false;
+        },
+        60000));
+    EXPECT_EQ(pair.Host().Session->EndKind(), TNetEnd::Finished);
+    EXPECT_EQ(guest.EndKind(), TNetEnd::Finished);
+    EXPECT_GT(played, 3);
+    EXPECT_EQ(refusedNotOffered, played);
+    EXPECT_GT(refusedOffTurn, 0);
+    EXPECT_TRUE(SameGames(pair.Host().Session->Games(), guest.Games()));
+    EXPECT_EQ(Replay(guest).Moves, guest.MovesPlayed());
 }
