@@ -24,7 +24,9 @@ private:
 };
 
 QSslConfiguration TlsConfiguration() {
-    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    // Not the default configuration: that loads the system's certificate authorities, which a
+    // certificate known by its fingerprint has no use for.
+    QSslConfiguration config;
     config.setProtocol(QSsl::TlsV1_3OrLater);
     // The joiner checks the certificate against the fingerprint in the code; the host asks for
     // none and checks the secret instead.
