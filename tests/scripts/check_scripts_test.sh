@@ -46,7 +46,12 @@ good=$(tree good \
     'src/app/view/d.cpp:#include "px8/px8_font.h"' \
     'src/app/e.cpp:#include "app/view/board_view.h"' \
     'src/app/e.cpp:#include <QWidget>' \
-    'src/app/e.cpp:#include "sibling.h"')
+    'src/app/e.cpp:#include "sibling.h"' \
+    'src/net/f.cpp:#include "game/turn_flow.h"' \
+    'src/net/f.cpp:#include "net/net_wire.h"' \
+    'src/net/f.cpp:#include <QSslSocket>' \
+    'src/net/f.cpp:#include <QtNetwork/QTcpServer>' \
+    'src/app/g.cpp:#include "net/net_session.h"')
 expect pass "layering: the allowed order" "" "$scripts/check-layering" "$good"
 
 # ... and each step against it fails.
@@ -56,7 +61,10 @@ for bad in 'src/foundation/x.cpp:#include "platform/clock.h"' \
     'src/px8/x.cpp:#include "game/board.h"' \
     'src/px8/x.cpp:  #  include "app/view/board_view.h"' \
     'src/game/x.cpp:#include "app/form_drelk.h"' \
-    'src/app/view/x.cpp:#include "app/form_drelk.h"'; do
+    'src/app/view/x.cpp:#include "app/form_drelk.h"' \
+    'src/net/x.cpp:#include "px8/px8_library.h"' \
+    'src/net/x.cpp:#include "app/form_drelk.h"' \
+    'src/game/x.cpp:#include "net/net_session.h"'; do
     root=$(tree bad "$bad")
     expect fail "layering: ${bad#*:} in ${bad%%:*}" "${bad%%:*}" "$scripts/check-layering" "$root"
 done
@@ -64,6 +72,13 @@ root=$(tree qt 'src/app/view/x.cpp:#include <QImage>')
 expect fail "layering: Qt in the view" "src/app/view/x.cpp:1: no Qt" "$scripts/check-layering" "$root"
 root=$(tree qt2 'src/game/x.cpp:#include <QtCore/QString>')
 expect fail "layering: Qt in the game" "src/game/x.cpp:1" "$scripts/check-layering" "$root"
+
+root=$(tree qtnet 'src/net/x.cpp:#include <QWidget>')
+expect fail "layering: widgets in network play" "src/net/x.cpp:1: only Qt Core and Network" \
+    "$scripts/check-layering" "$root"
+root=$(tree qtnetlink 'src/net/CMakeLists.txt:target_link_libraries(drelk_net PUBLIC Qt6::Widgets)')
+expect fail "layering: network play linking widgets" "src/net/CMakeLists.txt:1" \
+    "$scripts/check-layering" "$root"
 
 root=$(tree qtlink 'src/app/CMakeLists.txt:target_link_libraries(drelk_app Qt6::Widgets)' \
     'src/app/view/CMakeLists.txt:target_link_libraries(drelk_view PUBLIC Qt6::Gui)')

@@ -17,6 +17,7 @@
 #include "foundation/paths.h"
 #include "game/random.h"
 #include "game_record.h"
+#include "net_peer.h"
 #include "process_memory.h"
 #include "px8/utf16_text.h"
 #include "render.h"
@@ -64,9 +65,24 @@ const char* const Usage =
     "  drelk-sim strength --match A,B --games N [--seed S]\n"
     "      Plays N games of level A against level B, the starter alternating, and prints\n"
     "      player 1's points minus player 2's per game with its 95 % confidence interval.\n"
+    "  drelk-sim net-host --level L [--port P] [--address A] [--games N]\n"
+    "                     [--starter host|guest|random] [--name NAME] [--record FILE] [--stats]\n"
+    "      Hosts a network game played as the computer at level L: prints the invitation code,\n"
+    "      waits for the one copy that joins with it and plays the series of N games (default\n"
+    "      1) with it. Listens on A (default: every address, the code naming this machine's\n"
+    "      first non-loopback IPv4 address) and port P (default: a free one). --starter says\n"
+    "      who starts the first game (default: drawn at random by both copies). --record writes\n"
+    "      the games as a record that replay reproduces; both copies write the same bytes.\n"
+    "      --stats prints the moves, the bytes sent and the resident memory to standard error.\n"
+    "      Exit status 1 when the series ended early (the reason on standard error).\n"
+    "  drelk-sim net-join CODE --level L [--games N] [--name NAME] [--record FILE] [--stats]\n"
+    "      Joins the game of an invitation code and plays it as the computer at level L. With\n"
+    "      --games it refuses a series of another length. --stats also prints the time from\n"
+    "      joining to the first offer.\n"
     "  drelk-sim --help\n"
     "Exit status: 0 when all went well; 1 when play or strength --match stopped at a game\n"
-    "that had not ended after 20000 ticks; 2 for a bad command line, a refused record, or\n"
+    "that had not ended after 20000 ticks, or a network series ended early; 2 for a bad\n"
+    "command line, a refused record, or\n"
     "input or output that cannot be read or written (one line on standard error says why).\n"
     "See drelk-sim(6).\n";
 
@@ -412,6 +428,88 @@ int Strength(const std::vector<std::string>& args) {
     return PrintMatch(match->first, match->second, *games, print) == *games ? 0 : 1;
 }
 
+// net-host and net-join: the options, the peer, its record and its figures.
+int NetPeer(const std::vector<std::string>& args, bool host) {
+    const char* command = host ? "net-host" : "net-join";
+    NetPeerOptions options;
+    options.Host = host;
+    options.Name = host ? "drelk-sim host" : "drelk-sim guest";
+    std::optional<uint8_t> level;
+    std::string recordFile;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& option = args[i];
+        if (!host && option.rfind("--", 0) != 0) {
+            if (!options.Code.empty()) {
+                throw Failure{std::string("drelk-sim: ") + command +
+                              " takes one CODE (see --help)"};
+            }
+            options.Code = option;
+            continue;
+        }
+        if (option == "--stats") {
+            options.Stats = true;
+            continue;
+        }
+        if (i + 1 >= args.size()) {
+            throw Failure{"drelk-sim: " + option + ": missing value (see --help)"};
+        }
+        const std::string& value = args[++i];
+        if (option == "--level") {
+            level =
+                value == "perfect" ? PerfectLevel : ParseNumber<uint8_t>(value, 1, 10, "--level");
+        } else if (option == "--games") {
+            options.Games = ParseNumber<uint16_t>(value, 1, 10000, "--games");
+            options.GamesGiven = true;
+        } else if (option == "--name") {
+            options.Name = value;
+        } else if (option == "--record") {
+            recordFile = value;
+        } else if (host && option == "--port") {
+            options.Port = ParseNumber<uint16_t>(value, 0, 65535, "--port");
+        } else if (host && option == "--address") {
+            options.Address = value;
+        } else if (host && option == "--starter") {
+            if (value != "host" && value != "guest" && value != "random") {
+                throw Failure{"drelk-sim: --starter: expected host, guest or random, got \"" +
+                              value + "\""};
+            }
+            options.Starter = value == "host"    ? TStarterChoice::Host
+                              : value == "guest" ? TStarterChoice::Guest
+                                                 : TStarterChoice::Random;
+        } else {
+            throw Failure{"drelk-sim: unknown option " + option + " (see --help)"};
+        }
+    }
+    if (!level || (!host && options.Code.empty())) {
+        throw Failure{std::string("drelk-sim: ") + command +
+                      (host ? " needs --level L" : " needs CODE and --level L") + " (see --help)"};
+    }
+    if (!IsCleanText(options.Name) || options.Name.size() > MaxNameBytes) {
+        throw Failure{"drelk-sim: --name: at most 64 bytes of text without control characters"};
+    }
+    options.Level = *level;
+    NetPeerResult result = RunNetPeer(options, [](const std::string& line) {
+        Print(line);
+        StandardOutput().Flush();
+    });
+    if (result.Status == 2) {
+        throw Failure{result.Message};
+    }
+    if (!recordFile.empty() && !result.Record.Games.empty()) {
+        TOutputFile file(recordFile);
+        WriteTo(file, GameRecordToJson(result.Record).dump(1) + "\n");
+        Finish(file);
+    }
+    if (!result.StatsLines.empty()) {
+        std::fputs(result.StatsLines.c_str(), stderr);
+    }
+    if (result.Status != 0) {
+        Finish(StandardOutput());
+        std::fprintf(stderr, "%s\n", result.Message.c_str());
+    }
+    return result.Status;
+}
+
 int Run(std::vector<std::string> args) {
     if (args.empty()) {
         throw Failure{"drelk-sim: missing command (see --help)"};
@@ -439,6 +537,9 @@ int Run(std::vector<std::string> args) {
     }
     if (command == "strength") {
         return Strength(args);
+    }
+    if (command == "net-host" || command == "net-join") {
+        return NetPeer(args, command == "net-host");
     }
     throw Failure{"drelk-sim: unknown command \"" + command + "\" (see --help)"};
 }
