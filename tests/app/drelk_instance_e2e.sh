@@ -134,10 +134,13 @@ expect_warning_then_game() {
 }
 
 # Another user's folder at the per-user name in the shared temporary folder, and their lock at
-# the fixed name there: the game says once that it cannot guard its single copy, and starts.
+# the fixed name there: the game guards its single copy from a folder of its own in the user's
+# cache folder instead, without a word, and leaves the other user's folder alone.
 if [ "$uid" = 0 ] && id nobody >/dev/null 2>&1; then
     fresh "another user's folder in the shared temporary folder"
     unset XDG_RUNTIME_DIR
+    # Short: a socket's whole name has room for 107 bytes.
+    export XDG_CACHE_HOME=$work/cache
     hostile=$TMPDIR/drelk-$uid
     mkdir -p "$hostile"
     head -c 300 /dev/urandom >"$hostile/DRK32-$uid.lock"
@@ -146,9 +149,20 @@ if [ "$uid" = 0 ] && id nobody >/dev/null 2>&1; then
     chmod 777 "$hostile"
     start
     game=$started
-    expect_warning_then_game "the folder $hostile belongs to another user"
+    if wait_game 10 >/dev/null; then
+        timeout 10 "$program" >>"$out" 2>&1 || fail "the second copy did not end cleanly"
+        [ "$(game_windows | wc -l)" = 1 ] || fail "a second copy made a window"
+        [ "$(stat -c %a "$XDG_CACHE_HOME/drelk-$uid" 2>/dev/null)" = 700 ] ||
+            fail "no private folder in the cache folder"
+        [ -S "$XDG_CACHE_HOME/drelk-$uid/Check for Drelk Instance-$uid" ] ||
+            fail "no socket in the cache folder"
+    else
+        fail "no game window: $(tail -3 "$out")"
+    fi
+    grep -q '^drelk:' "$out" && fail "unexpected output: $(grep '^drelk:' "$out" | head -3)"
     [ "$(stat -c %U "$hostile")" = nobody ] || fail "the other user's folder was changed"
     stop "$game"
+    unset XDG_CACHE_HOME
 else
     echo "skipped: another user's folder (needs root and the user nobody)"
 fi
