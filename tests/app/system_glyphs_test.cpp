@@ -185,14 +185,14 @@ void TestSystemGlyphs::namesTheFontHoldsLookAsWithoutTheFallback() {
 void TestSystemGlyphs::directionControlsInANameAreDrawnAsNothing() {
     const std::u16string plain = u"Anna \u05D3\u05E0\u05D4";
     TBoardRig without;
-    without.View->PlayerName[2] = plain;
+    without.Names[2] = plain;
     without.View->DrawScorePanel(without.Board());
     without.View->ShowStatus(TStatusKind::ToMove, 2, 0);
     for (const char16_t* name :
          {u"\u202EAnna \u05D3\u05E0\u05D4", u"Anna\u2067 \u05D3\u05E0\u05D4\u2069\u202C",
           u"\u200FAnna \u202B\u05D3\u05E0\u05D4\u202C"}) {
         TBoardRig with;
-        with.View->PlayerName[2] = name;
+        with.Names[2] = name;
         with.View->DrawScorePanel(with.Board());
         with.View->ShowStatus(TStatusKind::ToMove, 2, 0);
         QVERIFY2(Pixels(with.Board()) == Pixels(without.Board()),
