@@ -154,17 +154,14 @@ private slots:
         const TRacePosition pos = RacePositionOf(state.Pos[1], state.Pos[2]);
         const std::map<int, double> figures = HintFigures(form.ShownHint());
         std::map<int, double> expected;
-        int best = 0;
-        double bestValue = 0;
+        // The best is the distance of the mover's optimal strategy, worth the most points.
+        const int best = BestDistance(*solution, pos, mover, static_cast<uint8_t>(offer));
+        const double bestValue = MoveValue(*solution, pos, mover, best) * (mover == 1 ? 1 : -1);
         for (int d = 1; d <= 3; ++d) {
             if (OfferContains(static_cast<uint8_t>(offer), d)) {
                 const double v = MoveValue(*solution, pos, mover, d) * (mover == 1 ? 1 : -1);
                 expected[d] = std::round(v * 10) / 10;
-                // The shorter distance unless the longer is better beyond the tolerance.
-                if (best == 0 || v > bestValue + SolverTolerance) {
-                    best = d;
-                    bestValue = v;
-                }
+                QVERIFY(v <= bestValue + SolverTolerance);
             }
         }
         QCOMPARE(figures.size(), expected.size());
