@@ -108,11 +108,6 @@ inline bool IsLive(const TRaceSolution& s, int cell) {
     return cell < SolverSlots && s.Offer[cell] != OfferNone;
 }
 
-// The better of two values for the mover.
-inline double Better(int mover, double a, double b) {
-    return mover == 1 ? std::max(a, b) : std::min(a, b);
-}
-
 // The distances a strategy plays in the two halves of a slot's average.
 inline int FirstPlayed(uint8_t best) {
     return best & 0x0F;
@@ -127,12 +122,6 @@ inline uint8_t Strategy(int first, int second) {
 // The offers a slot's mover chooses in: their shorter distances, 1 and 2 for an undecided offer.
 inline int LastShorter(uint8_t offer) {
     return offer == OfferUndecided ? 2 : 1;
-}
-
-// The distances offered in the half of the average whose shorter distance is `shorter`, as
-// indices into the triple.
-inline int OtherOf(uint8_t offer, int shorter) {
-    return offer == OfferOne ? shorter : shorter + 1;
 }
 
 double DrawValue(const TRacePosition& pos) {
@@ -610,7 +599,7 @@ void ImproveDiscounted(TRaceSolution& s, TSolverWork& w, double keep) {
             int played[2] = {FirstPlayed(s.Best[slot]), SecondPlayed(s.Best[slot])};
             for (int shorter = 1; shorter <= LastShorter(offer); ++shorter) {
                 int& d = played[shorter - 1];
-                const int other = d == shorter ? OtherOf(offer, shorter) : shorter;
+                const int other = d == shorter ? shorter + 1 : shorter;
                 if (v[next[other - 1]] > v[next[d - 1]] + SolverTolerance) {
                     d = other;
                     switched = true;
