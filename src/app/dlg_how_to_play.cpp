@@ -22,7 +22,8 @@ const char* const kHowToPlayCaptions[3] = {
     "Land exactly on your goal, your opponent's home, to win 100 points and a bonus that grows "
     "with "
     "the way your opponent still had to go. When the pieces face each other with no square "
-    "between them, the game is drawn.",
+    "between them, the game is drawn. It is drawn too, and nobody scores, the third time the "
+    "same position comes round.",
 };
 
 namespace {

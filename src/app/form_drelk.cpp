@@ -323,7 +323,8 @@ public:
         Form.BoardView->ShowStatus(kind, static_cast<uint8_t>(player),
                                    static_cast<uint16_t>(value));
         // A drawn game ends at the start of a turn, after the last move was committed.
-        if (kind == TStatusKind::Draw || kind == TStatusKind::DrawWithBonus) {
+        if (kind == TStatusKind::Draw || kind == TStatusKind::DrawWithBonus ||
+            kind == TStatusKind::RepetitionDraw) {
             Form.GameEnded();
         }
         Form.GameEndShown(kind);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/geometry.h"
 #include "game/race_rules.h"
@@ -51,7 +52,15 @@ enum class TStatusKind : uint8_t {
     Draw = 2,
     Win = 3,
     Repeat = 4,
+    // The same turn-start position has come round the third time: drawn, no bonus.
+    RepetitionDraw = 5,
 };
+
+// How often the same turn-start position (both squares and the side to move) may come round in
+// a game: the time after that ends it drawn.
+constexpr int RepetitionLimit = 3;
+// What the status strip and the transcripts say when that happens.
+constexpr char RepetitionDrawText[] = "Draw: position repeated 3 times";
 
 // The way from the game to whoever owns it. Every method has a default that does nothing: the
 // clock is then the steady clock, the window counts as active, a deep search never processes
@@ -114,9 +123,8 @@ struct TGameState {
     uint8_t CaretFrame = 0;
     uint8_t CaretTick = 0;
     TPace Pace = TPace::Normal;
-    // The positions in which the computer has chosen a move this game (see ComputerMove).
-    std::array<uint16_t, 256> ComputerPositions{};
-    uint16_t ComputerPositionCount = 0;
+    // The turn-start positions of this game so far, as solver slots, in order (see StartTurn).
+    std::vector<uint16_t> TurnStarts;
     // The rules' view of Board, prepared once per game (see RaceBoardOf), and how often it has
     // been prepared.
     mutable TRaceBoard Race;

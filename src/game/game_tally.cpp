@@ -7,9 +7,12 @@
 
 std::optional<TGameOutcome> OutcomeOf(const TGameState& state, TStatusKind shown) {
     const bool ends = shown == TStatusKind::Win || shown == TStatusKind::Draw ||
-                      shown == TStatusKind::DrawWithBonus;
+                      shown == TStatusKind::DrawWithBonus || shown == TStatusKind::RepetitionDraw;
     if (!ends || !OnBoard(state.Pos[1]) || !OnBoard(state.Pos[2])) {
         return std::nullopt;
+    }
+    if (shown == TStatusKind::RepetitionDraw) {
+        return TGameOutcome{};
     }
     const TRacePosition pos = RacePositionOf(state.Pos[1], state.Pos[2]);
     TGameOutcome outcome;

@@ -16,7 +16,8 @@ struct TGameOutcome {
 
 // The outcome of a game as its end is shown (`shown` a win or a draw; none for any other text):
 // the winner is the piece on its goal, else the game is drawn with the bonus of the blocked
-// pieces. It reads only the pieces, so it holds also before the draw's bonus is added.
+// pieces, or with none when a position came round the third time. It reads only the pieces, so
+// it holds also before the draw's bonus is added.
 std::optional<TGameOutcome> OutcomeOf(const TGameState& state, TStatusKind shown);
 
 // The squares along the mover's path that a move's valve chain carried it forward (0 for no

@@ -64,6 +64,11 @@ void EndDrawn(TGameState& state) {
     state.SideToMove = 0;
 }
 
+void EndRepeated(TGameState& state) {
+    OwnerOf(state).ShowStatus(TStatusKind::RepetitionDraw, 0, 0);
+    state.SideToMove = 0;
+}
+
 void SetTargets(TGameState& state, uint8_t offer) {
     int m = state.SideToMove;
     int first = OfferContains(offer, 1) ? 1 : 2;

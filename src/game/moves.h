@@ -33,6 +33,9 @@ TMoveResolution ResolveCommit(const TGameState& state, int distance);
 void ApplyResolution(TGameState& state, const TMoveResolution& move);
 // Ends the game drawn, scoring the bonus of the blocked pieces.
 void EndDrawn(TGameState& state);
+// Ends the game drawn because a turn-start position has come round the third time: nobody
+// scores.
+void EndRepeated(TGameState& state);
 
 void OpenValves(TGameState& state);
 void StepValves(TGameState& state);

@@ -27,7 +27,7 @@ int32_t SearchAt(const TRaceBoard& board, TGameOwner& owner, TRacePosition pos, 
 
 } // namespace
 
-int ChooseMove(TGameState& state, int p, int avoid) {
+int ChooseMove(TGameState& state, int p) {
     // A side without a level still looks one half-move ahead rather than searching unbounded.
     int depth = state.Level[p] > 0 ? state.Level[p] : 1;
     uint8_t flags = OfferFromTargets(state);
@@ -36,10 +36,6 @@ int ChooseMove(TGameState& state, int p, int avoid) {
     // Two squares before either goal the race is decided by the next offer alone.
     if (state.Pos[2] == TPoint{1, 3} || state.Pos[1] == TPoint{8, 3}) {
         depth = 1;
-    }
-    if (avoid != 0 && (flags & ~(1u << avoid) & 0x0Eu) != 0) {
-        flags = static_cast<uint8_t>(flags & ~(1u << avoid));
-        choice = OfferContains(flags, 2) ? 2 : OfferContains(flags, 1) ? 1 : 3;
     }
     const TRaceBoard& board = RaceBoardOf(state);
     TGameOwner& owner = OwnerOf(state);

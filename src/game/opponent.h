@@ -8,9 +8,8 @@
 constexpr int32_t BestForPlayer2 = -2147483647;
 constexpr int32_t BestForPlayer1 = 2147483647;
 
-// The distance the computer takes; a distance given as avoid is passed over when the offer
-// holds another one.
-int ChooseMove(TGameState& state, int player, int avoid = 0);
+// The distance the computer takes.
+int ChooseMove(TGameState& state, int player);
 int32_t SearchValue(const TGameState& state, TPositionPair pair, int mover, int depth);
 int32_t LeafValue(const TPositionPair& pair);
 // How the values e1, e2, e3 of distances 1, 2, 3 combine for an offer of 2, 6 or 14.

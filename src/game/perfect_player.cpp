@@ -15,19 +15,10 @@ const TRaceSolution& SolutionOf(TGameState& state) {
     return *state.Solution;
 }
 
-int PerfectMove(TGameState& state, int avoid) {
+int PerfectMove(TGameState& state) {
     const int p = state.SideToMove;
     const uint8_t offer = OfferFromTargets(state);
     const TRaceSolution& solution = SolutionOf(state);
-    const TRacePosition pos = RacePositionOf(state.Pos[1], state.Pos[2]);
-    int best = BestDistance(solution, pos, p, offer);
-    if (avoid != 0 && best == avoid) {
-        // Leaving a loop: the other offered distance, if there is one.
-        for (int d = 1; d <= 3; ++d) {
-            if (d != avoid && OfferContains(offer, d)) {
-                return d;
-            }
-        }
-    }
+    const int best = BestDistance(solution, RacePositionOf(state.Pos[1], state.Pos[2]), p, offer);
     return best != 0 ? best : OfferContains(offer, 1) ? 1 : 2;
 }

@@ -6,6 +6,5 @@
 
 // The solution of the state's board, solved once per game (again only if the board changes).
 const TRaceSolution& SolutionOf(TGameState& state);
-// The distance the perfect player takes from the current targets; a distance given as avoid is
-// passed over when the offer holds another one.
-int PerfectMove(TGameState& state, int avoid = 0);
+// The distance the perfect player's proven strategy takes from the current targets.
+int PerfectMove(TGameState& state);

@@ -2,6 +2,8 @@
 // turn and the tick, over the rules, the look-ahead and the playback script.
 #include "game/turn_flow.h"
 
+#include <algorithm>
+
 #include "game/board.h"
 #include "game/moves.h"
 #include "game/opponent.h"
@@ -11,20 +13,14 @@
 
 namespace {
 
-// How often the computer has already stood before a move in this position this game, counting
-// this time in.
-int RecordComputerPosition(TGameState& state) {
-    const int p = state.SideToMove;
-    const auto key = static_cast<uint16_t>(
-        (PathIndex(state.Pos[1]) * 64 + PathIndex(state.Pos[2])) * 2 + (p - 1));
-    int seen = 1;
-    for (uint16_t i = 0; i < state.ComputerPositionCount; ++i) {
-        seen += state.ComputerPositions[i] == key ? 1 : 0;
-    }
-    if (state.ComputerPositionCount < state.ComputerPositions.size()) {
-        state.ComputerPositions[state.ComputerPositionCount++] = key;
-    }
-    return seen;
+// Keeps the position at the start of this turn; returns how often it has come round in this
+// game, this time included.
+int RecordTurnStart(TGameState& state) {
+    const TRacePosition pos = RacePositionOf(state.Pos[1], state.Pos[2]);
+    const auto key =
+        static_cast<uint16_t>(SolverSlot(pos.Index[1], pos.Index[2], state.SideToMove));
+    state.TurnStarts.push_back(key);
+    return static_cast<int>(std::count(state.TurnStarts.begin(), state.TurnStarts.end(), key));
 }
 
 void EndPlayback(TGameState& state) {
@@ -61,7 +57,7 @@ void NewGame(TGameState& state) {
     PrepareBoard(state);
     state.Pos[1] = {1, 1};
     state.Pos[2] = {8, 1};
-    state.ComputerPositionCount = 0;
+    state.TurnStarts.clear();
     state.Facing[1] = 6;
     state.Facing[2] = 6;
     state.SideToMove = state.NextStarter;
@@ -79,6 +75,13 @@ void StartTurn(TGameState& state) {
         return;
     }
     OwnerOf(state).ShowStatus(TStatusKind::ToMove, m, 0);
+    // A game that could go round for ever is worth nothing more to either side: the third time
+    // the same position comes round it ends drawn, before an offer is drawn.
+    if (RecordTurnStart(state) >= RepetitionLimit) {
+        ClearTargets(state);
+        EndRepeated(state);
+        return;
+    }
     uint8_t offer = OfferMoves(state.Pos[1], state.Pos[2], m);
     if (offer == OfferUndecided) {
         // The only random choice during play: {2, 3} or {1, 2}, each half the time.
@@ -129,15 +132,7 @@ void ComputerMove(TGameState& state) {
         return;
     }
     const int p = state.SideToMove;
-    const bool perfect = state.Level[p] == PerfectLevel;
-    int choice = perfect ? PerfectMove(state) : ChooseMove(state, p);
-    // Two computers can carry each other round a loop of positions for ever (each takes the
-    // same distance and a valve brings it back). The third time in the same position the
-    // computer takes the best of the other offered distances instead, which leaves the loop.
-    if (RecordComputerPosition(state) >= 3) {
-        choice = perfect ? PerfectMove(state, choice) : ChooseMove(state, p, choice);
-    }
-    CommitMove(state, choice);
+    CommitMove(state, state.Level[p] == PerfectLevel ? PerfectMove(state) : ChooseMove(state, p));
 }
 
 void tmrTickTimer(TGameState& state) {

@@ -18,8 +18,7 @@ TTurnSnapshot SnapshotOf(const TGameState& state) {
     s.ValveAnimating = state.ValveAnimating;
     s.ValveTick = state.ValveTick;
     s.ValveStep = state.ValveStep;
-    s.ComputerPositions = state.ComputerPositions;
-    s.ComputerPositionCount = state.ComputerPositionCount;
+    s.TurnStarts = state.TurnStarts;
     return s;
 }
 
@@ -37,8 +36,7 @@ void Restore(TGameState& state, const TTurnSnapshot& s) {
     state.ValveAnimating = s.ValveAnimating;
     state.ValveTick = s.ValveTick;
     state.ValveStep = s.ValveStep;
-    state.ComputerPositions = s.ComputerPositions;
-    state.ComputerPositionCount = s.ComputerPositionCount;
+    state.TurnStarts = s.TurnStarts;
     // Whatever was playing or about to play belongs to the moves taken back.
     state.Playing = false;
     state.Thinking = false;

@@ -23,8 +23,9 @@ struct TTurnSnapshot {
     bool ValveAnimating = false;
     uint8_t ValveTick = 0;
     uint8_t ValveStep = 0;
-    std::array<uint16_t, 256> ComputerPositions{};
-    uint16_t ComputerPositionCount = 0;
+    // The turn-start positions of the game up to this turn's own: those of turns taken back do
+    // not count towards a repetition.
+    std::vector<uint16_t> TurnStarts;
     // How many moves of the game had been made before this turn.
     std::size_t MovesBefore = 0;
     // Whether the person has played a move from this turn.

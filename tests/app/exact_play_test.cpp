@@ -154,17 +154,14 @@ private slots:
         const TRacePosition pos = RacePositionOf(state.Pos[1], state.Pos[2]);
         const std::map<int, double> figures = HintFigures(form.ShownHint());
         std::map<int, double> expected;
-        int best = 0;
-        double bestValue = 0;
+        // The best is the distance of the mover's optimal strategy, worth the most points.
+        const int best = BestDistance(*solution, pos, mover, static_cast<uint8_t>(offer));
+        const double bestValue = MoveValue(*solution, pos, mover, best) * (mover == 1 ? 1 : -1);
         for (int d = 1; d <= 3; ++d) {
             if (OfferContains(static_cast<uint8_t>(offer), d)) {
                 const double v = MoveValue(*solution, pos, mover, d) * (mover == 1 ? 1 : -1);
                 expected[d] = std::round(v * 10) / 10;
-                // The shorter distance unless the longer is better beyond the tolerance.
-                if (best == 0 || v > bestValue + SolverTolerance) {
-                    best = d;
-                    bestValue = v;
-                }
+                QVERIFY(v <= bestValue + SolverTolerance);
             }
         }
         QCOMPARE(figures.size(), expected.size());
@@ -193,6 +190,42 @@ private slots:
         QVERIFY(!mark->isVisible());
         QVERIFY(!form.HintLabel()->isVisible());
         QCOMPARE(form.accStatus->Text(), QString::fromStdU16String(form.View()->LastText));
+    }
+
+    // Two people going round the loop of board 13 at Normal pace, each taking 2 squares: the
+    // third time the position comes round the game ends drawn, and nobody scores.
+    void aRepetitionEndsTheGameDrawnWithNoPoints() {
+        TFormDrelk& form = MakeForm(kTwoPeople);
+        TGameState& state = form.State();
+        QCOMPARE(int(state.Pace), int(TPace::Normal));
+        SeedRandom(13);
+        TGameState loop;
+        GenerateBoard(loop);
+        state.Board = loop.Board;
+        state.Pos[1] = {5, 2};
+        state.Pos[2] = {2, 4};
+        state.SideToMove = 1;
+        state.TurnStarts.clear();
+        const uint16_t scores[2] = {state.Score[1], state.Score[2]};
+        StartTurn(state);
+        // Once round the loop takes four moves: the start comes round again after four, a third
+        // time after eight.
+        for (int move = 1; move <= 8; ++move) {
+            QVERIFY2(state.SideToMove != 0, qPrintable(QStringLiteral("move %1").arg(move)));
+            QTest::keyClick(&form, Qt::Key_2);
+            QCOMPARE(Moves.size(), size_t(move));
+            QCOMPARE(Moves.back().Distance, 2);
+            TickUntil(form, [&] {
+                return !state.Playing && !state.Thinking &&
+                       (state.SideToMove == 0 || !IsNoSquare(state.Target[1]));
+            });
+        }
+        QCOMPARE(int(state.SideToMove), 0);
+        const QString shown = QStringLiteral("Draw: position repeated 3 times");
+        QCOMPARE(QString::fromStdU16String(form.View()->LastText), shown);
+        QCOMPARE(form.accStatus->Text(), shown);
+        QCOMPARE(state.Score[1], scores[0]);
+        QCOMPARE(state.Score[2], scores[1]);
     }
 
     // The hint is the person's: not while the computer waits to move or a move plays, and the

@@ -3,6 +3,7 @@
 
 #include "game/board.h"
 #include "game/moves.h"
+#include "game/random.h"
 #include "game/turn_flow.h"
 
 TGameState PlainGame() {
@@ -41,6 +42,17 @@ void SetUpTurn(TGameState& state, TPoint pos1, TPoint pos2, int mover, uint8_t o
     state.Pos[2] = pos2;
     state.SideToMove = static_cast<uint8_t>(mover);
     SetTargets(state, offer);
+}
+
+TGameState LoopGame() {
+    SeedRandom(13);
+    TGameState state = PlainGame();
+    GenerateBoard(state);
+    PrepareBoard(state);
+    state.Pos[1] = LoopSquare1;
+    state.Pos[2] = LoopSquare2;
+    state.SideToMove = 1;
+    return state;
 }
 
 void HookLog::Attach(TGameState& state) {

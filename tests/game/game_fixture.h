@@ -18,6 +18,15 @@ void SetValve(TGameState& state, int x, int y, uint8_t v);
 // Places the pieces and gives the side to move the targets of `offer`.
 void SetUpTurn(TGameState& state, TPoint pos1, TPoint pos2, int mover, uint8_t offer);
 
+// The board of seed 13, whose loop both sides can keep going: player 1 shuttles between (5, 2)
+// and (6, 4), player 2 between (2, 4) and (1, 6), each taking 2 squares that a valve carries on
+// or back. The pieces stand on (5, 2) and (2, 4), player 1 to move, the turn not yet started.
+TGameState LoopGame();
+// The squares of the loop's first position, and how many moves go once round it.
+constexpr TPoint LoopSquare1{5, 2};
+constexpr TPoint LoopSquare2{2, 4};
+constexpr int LoopMoves = 4;
+
 // Records every call to the owner as a line of text and runs a settable clock.
 struct HookLog : TGameOwner {
     std::vector<std::string> Lines;

@@ -110,12 +110,14 @@ TEST(ExactAdvice, EachDistanceIsWorthThePositionItLeadsTo) {
                           : sign * PositionValue(*solution, after, OpponentOf(c.Mover));
             EXPECT_NEAR(choice.Expected, expected, 1e-9) << "distance " << choice.Distance;
         }
-        // The best has the most expected points; the shorter distance wins a tie.
-        const TOfferedChoice& shorter = advice.Choices[0];
-        const TOfferedChoice& longer = advice.Choices[1];
-        const int best = longer.Expected > shorter.Expected + SolverTolerance ? longer.Distance
-                                                                              : shorter.Distance;
-        EXPECT_EQ(advice.Best, best);
+        // The best is the strategy's distance, and it has the most expected points.
+        EXPECT_EQ(advice.Best, BestDistance(*solution, pos, c.Mover, c.Offer));
+        const TOfferedChoice& chosen =
+            advice.Choices[advice.Best == advice.Choices[0].Distance ? 0 : 1];
+        const TOfferedChoice& other =
+            advice.Choices[advice.Best == advice.Choices[0].Distance ? 1 : 0];
+        EXPECT_EQ(chosen.Distance, advice.Best);
+        EXPECT_GE(chosen.Expected, other.Expected - SolverTolerance);
     }
 }
 

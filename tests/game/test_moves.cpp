@@ -1,7 +1,11 @@
-// Offers, the move with its valve shortcuts, wins, draws and the valve animation.
+// Offers, the move with its valve shortcuts, wins, draws (a repetition's too) and the valve
+// animation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <string>
+#include <vector>
 
 #include "game/board.h"
 #include "game/moves.h"
@@ -428,4 +432,72 @@ TEST(Valves, ACornerClosesEveryOpenValve) {
             }
         }
     }
+}
+
+namespace {
+
+// Ticks until the move being played back has ended and the next turn has begun (or the game).
+void PlayOut(TGameState& state, HookLog& log) {
+    for (int tick = 0; tick < 2000 && (state.Playing || state.Thinking); ++tick) {
+        log.Now += TickMilliseconds;
+        tmrTickTimer(state);
+    }
+}
+
+int Count(const std::vector<std::string>& lines, const std::string& line) {
+    return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+}
+
+} // namespace
+
+TEST(Repetition, TheThirdTimeAPositionComesRoundTheGameIsDrawnWithNoPoints) {
+    TGameState state = LoopGame();
+    HookLog log;
+    log.Attach(state);
+    SetScores(state, 70, 90);
+    StartTurn(state);
+    // Twice round the loop: the start comes round a second time after one round, a third
+    // after two, and the game ends at once, before an offer.
+    for (int move = 1; move <= 2 * LoopMoves; ++move) {
+        ASSERT_NE(state.SideToMove, 0) << "move " << move;
+        ASSERT_FALSE(IsNoSquare(state.Target[1])) << "move " << move;
+        CommitMove(state, 2);
+        PlayOut(state, log);
+        if (move == LoopMoves) {
+            EXPECT_EQ(state.Pos[1], LoopSquare1);
+            EXPECT_EQ(state.Pos[2], LoopSquare2);
+            EXPECT_EQ(state.SideToMove, 1);
+        }
+    }
+    EXPECT_EQ(state.SideToMove, 0);
+    EXPECT_TRUE(IsNoSquare(state.Target[1]));
+    EXPECT_EQ(log.With("status ").back(), "status 5 0 0");
+    EXPECT_EQ(Count(log.Lines, "status 5 0 0"), 1);
+    EXPECT_TRUE(log.With("scores ").empty());
+    EXPECT_EQ(state.Score[1], 70);
+    EXPECT_EQ(state.Score[2], 90);
+    // The same squares with the other side to move are another position.
+    EXPECT_EQ(state.TurnStarts.size(), size_t(2 * LoopMoves + 1));
+}
+
+TEST(Repetition, TwoPerfectPlayersKeepTheLoopGoingUntilTheGameIsDrawn) {
+    // Leaving costs either side points, so both keep taking 2 until the repetition ends it.
+    TGameState state = LoopGame();
+    HookLog log;
+    log.Attach(state);
+    ChangeLevels(state, PerfectLevel, PerfectLevel);
+    StartTurn(state);
+    for (int tick = 0; tick < 20000 && state.SideToMove != 0; ++tick) {
+        log.Now += TickMilliseconds;
+        tmrTickTimer(state);
+    }
+    EXPECT_EQ(state.SideToMove, 0);
+    EXPECT_EQ(log.With("commit ").size(), size_t(2 * LoopMoves));
+    EXPECT_EQ(log.With("status ").back(), "status 5 0 0");
+    EXPECT_EQ(state.Score[1], 0);
+    EXPECT_EQ(state.Score[2], 0);
+    // A new game starts counting afresh.
+    SetNextStarter(state, 2);
+    NewGame(state);
+    EXPECT_EQ(state.TurnStarts.size(), size_t(1));
 }

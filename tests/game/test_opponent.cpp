@@ -1,8 +1,6 @@
 // The computer opponent: leaf values, the combination of offers, the choice and the delay.
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include "game/board.h"
 #include "game/moves.h"
 #include "game/opponent.h"
@@ -114,48 +112,6 @@ TEST(Opponent, ASingleSquareIsPlayedAtEveryLevel) {
         SetUpTurn(state, AtIndex(20), AtIndex(22), 2, OfferOne);
         EXPECT_EQ(ChooseMove(state, 2), 1) << level;
     }
-}
-
-TEST(Opponent, AnAvoidedDistanceIsPassedOverOnlyWhenTheOfferHoldsAnother) {
-    struct Case {
-        uint8_t Offer;
-        int Avoid;
-        int Expected;
-    };
-    // From home on a board without valves level 1 plays 3 from {2, 3} and 1 from {1, 2}.
-    const Case cases[] = {
-        {OfferTwoThree, 3, 2},
-        {OfferTwoThree, 2, 3},
-        {OfferOneTwo, 1, 2},
-        {OfferOneTwo, 3, 1}, // not offered: nothing to pass over
-    };
-    for (const Case& c : cases) {
-        TGameState state = PlainGame();
-        state.Level[1] = 1;
-        SetUpTurn(state, {1, 1}, {8, 1}, 1, c.Offer);
-        EXPECT_EQ(ChooseMove(state, 1, c.Avoid), c.Expected) << int(c.Offer) << " " << c.Avoid;
-    }
-    TGameState state = PlainGame();
-    state.Level[2] = 4;
-    SetUpTurn(state, AtIndex(20), AtIndex(22), 2, OfferOne);
-    EXPECT_EQ(ChooseMove(state, 2, 1), 1);
-}
-
-TEST(Opponent, TheThirdTimeInAPositionTheComputerTakesAnotherDistance) {
-    TGameState state = PlainGame();
-    state.Level[1] = 1;
-    std::vector<int> taken;
-    for (int visit = 1; visit <= 4; ++visit) {
-        SetUpTurn(state, {1, 1}, {8, 1}, 1, OfferTwoThree);
-        ComputerMove(state);
-        taken.push_back(PathIndex(state.Pos[1]) - PathIndex(TPoint{1, 1}));
-    }
-    EXPECT_EQ(taken, (std::vector<int>{3, 3, 2, 2}));
-    // A new game forgets the positions.
-    NewGame(state);
-    SetUpTurn(state, {1, 1}, {8, 1}, 1, OfferTwoThree);
-    ComputerMove(state);
-    EXPECT_EQ(PathIndex(state.Pos[1]) - PathIndex(TPoint{1, 1}), 3);
 }
 
 TEST(Opponent, TheSearchAgreesWithThePlainRules) {

@@ -1,5 +1,6 @@
 // The solver of a board: values worked out by hand in small situations, against a plain
-// expectimax where the game cannot loop, and against the cut-off games' values on random boards.
+// expectimax where the game cannot loop, and its proof against best replies worked out
+// independently on boards where both sides can keep a loop going.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "best_reply.h"
 #include "game/board.h"
 #include "game/race_solver.h"
 #include "game/random.h"
@@ -184,7 +186,7 @@ TEST(RaceSolver, ALoopBothSidesKeepGoingIsWorthNothing) {
     EXPECT_EQ(PositionValue(*solution, At(10, 40), 1), 0);
     EXPECT_EQ(PositionValue(*solution, At(10, 40), 2), 0);
     EXPECT_EQ(MoveValue(*solution, At(10, 40), 1, 3), 0);
-    // With the loop a tie everywhere, the shorter distance is the best one.
+    // Nobody is ahead in the loop, so nobody needs to leave it: the shorter distance is played.
     EXPECT_EQ(BestDistance(*solution, At(10, 40), 1, OfferTwoThree), 2);
     EXPECT_EQ(BestDistance(*solution, At(10, 40), 2, OfferOneTwo), 1);
 }
@@ -207,7 +209,6 @@ TEST(RaceSolver, AgreesWithExpectimaxWhereEveryLineEndsWithinTwelveHalfMoves) {
                     ++compared;
                     ASSERT_NEAR(PositionValue(*solution, pos, mover), *exact, 1e-9)
                         << Where(i1, i2, mover);
-                    // The best distance of each offer is the better move, the shorter on a tie.
                     uint8_t offer = RaceOffer(pos, mover);
                     for (int shorter = 1; shorter <= 2; ++shorter) {
                         if (!OfferContains(offer, shorter) || !OfferContains(offer, shorter + 1)) {
@@ -219,12 +220,15 @@ TEST(RaceSolver, AgreesWithExpectimaxWhereEveryLineEndsWithinTwelveHalfMoves) {
                             e[k] = out.Ended ? out.Points
                                              : *tree.Value(out.After, OpponentOf(mover), 11);
                         }
+                        // The best distance of each offer is a better move, either on a tie.
                         double gain = mover == 1 ? e[1] - e[0] : e[0] - e[1];
-                        int best = gain > 1e-6 ? shorter + 1 : shorter;
-                        if (std::fabs(gain) > 1e-6 || gain == 0) {
-                            EXPECT_EQ(BestDistance(*solution, pos, mover,
-                                                   shorter == 1 ? OfferOneTwo : OfferTwoThree),
-                                      best)
+                        const int best = BestDistance(*solution, pos, mover,
+                                                      shorter == 1 ? OfferOneTwo : OfferTwoThree);
+                        if (std::fabs(gain) > 1e-6) {
+                            EXPECT_EQ(best, gain > 0 ? shorter + 1 : shorter)
+                                << Where(i1, i2, mover);
+                        } else {
+                            EXPECT_TRUE(best == shorter || best == shorter + 1)
                                 << Where(i1, i2, mover);
                         }
                     }
@@ -236,73 +240,120 @@ TEST(RaceSolver, AgreesWithExpectimaxWhereEveryLineEndsWithinTwelveHalfMoves) {
     }
 }
 
-TEST(RaceSolver, MatchesTheCutOffGamesAsTheyGrowLonger) {
-    // The value is the limit of the game cut off after n half-moves with 0 at the cut; those
-    // games are worked out here one length after the other, every position from the last. On
-    // board 13 they never settle but come round every 4 lengths, and the solver gives the mean.
-    struct Board {
-        uint64_t Seed;
-        int Period;
-    };
-    for (Board b : {Board{21, 1}, Board{22, 1}, Board{13, 4}}) {
-        SCOPED_TRACE(b.Seed);
-        TRaceBoard board = RandomBoard(b.Seed);
+TEST(RaceSolver, EveryBoardIsProvenAgainstBestRepliesWorkedOutApart) {
+    // Boards whose loops both sides keep going (13, 263, 2574), one whose value iteration settles
+    // on values that are not the game's (1942), one where the shorter distance on a tie lets a
+    // loop go on (29), and an ordinary one (21). Against player 1's strategy the best player 2
+    // can do is L, against player 2's the best player 1 can do is U; L <= value <= U, so where
+    // both meet the solver's values the values are the game's.
+    for (uint64_t seed : {13u, 1942u, 29u, 263u, 2574u, 21u}) {
+        SCOPED_TRACE(seed);
+        TRaceBoard board = RandomBoard(seed);
         auto solution = Solve(board);
-        EXPECT_EQ(solution->Alternating, b.Period != 1);
-        EXPECT_EQ(solution->Period, b.Period);
-        // Cut after no half-move at all, a position already drawn still scores its draw.
-        std::vector<std::vector<double>> cuts(1, std::vector<double>(SolverSlots, 0.0));
-        for (int i1 = 0; i1 < PathLength; ++i1) {
-            for (int i2 = 0; i2 < PathLength; ++i2) {
-                for (int mover = 1; mover <= 2 && i1 != i2; ++mover) {
-                    if (RaceOffer(At(i1, i2), mover) == OfferNone) {
-                        cuts[0][SolverSlot(i1, i2, mover)] = DrawPoints(At(i1, i2));
-                    }
-                }
+        EXPECT_TRUE(solution->Proven);
+        EXPECT_LE(solution->MaxGap, SolverTolerance);
+        const std::vector<double> lower = BestReplyValues(*solution, 2);
+        const std::vector<double> upper = BestReplyValues(*solution, 1);
+        for (int slot = 0; slot < SolverSlots; ++slot) {
+            const int i1 = slot / (2 * PathLength);
+            const int i2 = (slot / 2) % PathLength;
+            if (i1 == i2) {
+                continue;
             }
-        }
-        for (int n = 1; n < 1000; ++n) {
-            const std::vector<double>& cut = cuts.back();
-            std::vector<double> next(SolverSlots, 0.0);
-            for (int i1 = 0; i1 < PathLength; ++i1) {
-                for (int i2 = 0; i2 < PathLength; ++i2) {
-                    for (int mover = 1; mover <= 2 && i1 != i2; ++mover) {
-                        TRacePosition pos = At(i1, i2);
-                        uint8_t offer = RaceOffer(pos, mover);
-                        double e[4] = {0, 0, 0, 0};
-                        for (int d = 1; d <= 3; ++d) {
-                            if (OfferContains(offer, d)) {
-                                Outcome out = Play(board, pos, mover, d);
-                                e[d] = out.Ended
-                                           ? out.Points
-                                           : cut[SolverSlot(out.After.Index[1], out.After.Index[2],
-                                                            OpponentOf(mover))];
-                            }
-                        }
-                        next[SolverSlot(i1, i2, mover)] =
-                            offer == OfferNone ? DrawPoints(pos) : TurnValue(mover, offer, e);
-                    }
-                }
-            }
-            cuts.push_back(std::move(next));
-            if (cuts.size() > size_t(b.Period) + 1) {
-                cuts.erase(cuts.begin());
-            }
-        }
-        for (int i1 = 0; i1 < PathLength; ++i1) {
-            for (int i2 = 0; i2 < PathLength; ++i2) {
-                for (int mover = 1; mover <= 2 && i1 != i2; ++mover) {
-                    const int slot = SolverSlot(i1, i2, mover);
-                    double mean = 0;
-                    for (int k = 1; k <= b.Period; ++k) {
-                        mean += cuts[cuts.size() - k][slot] / b.Period;
-                    }
-                    ASSERT_NEAR(PositionValue(*solution, At(i1, i2), mover), mean, 1e-8)
-                        << Where(i1, i2, mover);
-                }
-            }
+            const double value = solution->Value[slot];
+            ASSERT_NEAR(lower[slot], value, SolverTolerance) << Where(i1, i2, 1 + slot % 2);
+            ASSERT_NEAR(upper[slot], value, SolverTolerance) << Where(i1, i2, 1 + slot % 2);
         }
     }
+}
+
+TEST(RaceSolver, OnBoard13TheLoopIsWorthNothingAndNeitherSideLeavesIt) {
+    // Player 1 shuttles between (5, 2) and (6, 4), player 2 between (2, 4) and (1, 6): each is
+    // offered a 2 that a valve carries back, and leaving costs either side points.
+    TRaceBoard board = RandomBoard(13);
+    auto solution = Solve(board);
+    const TRacePosition loop = RacePositionOf({5, 2}, {2, 4});
+    EXPECT_NEAR(PositionValue(*solution, loop, 1), 0, SolverTolerance);
+    EXPECT_EQ(BestDistance(*solution, loop, 1, OfferOneTwo), 2);
+    EXPECT_LT(MoveValue(*solution, loop, 1, 1), -140);
+    const TRacePosition other = RacePositionOf({6, 4}, {2, 4});
+    EXPECT_NEAR(PositionValue(*solution, other, 2), 0, SolverTolerance);
+    EXPECT_EQ(BestDistance(*solution, other, 2, OfferOneTwo), 2);
+    // Where the cut-off games' mean said otherwise: player 2 does better by 7.36 with 1.
+    const TRacePosition near = RacePositionOf({4, 4}, {3, 7});
+    EXPECT_EQ(BestDistance(*solution, near, 2, OfferOneTwo), 1);
+    EXPECT_NEAR(MoveValue(*solution, near, 2, 2) - MoveValue(*solution, near, 2, 1), 7.36, 0.005);
+}
+
+TEST(RaceSolver, OnBoard29TheBestMovesLeaveTheLoopTheShorterOnATieKeepsGoing) {
+    TRaceBoard board = RandomBoard(29);
+    auto solution = Solve(board);
+    // Player 2's strategy holds player 1 to the value against every reply of player 1's.
+    const std::vector<double> upper = BestReplyValues(*solution, 1);
+    // The same values with the shorter distance taken on every tie: a reply of player 1's keeps
+    // a loop going where player 2 should leave it, and holds it to 0 instead of -162.2.
+    TRaceSolution tied = *solution;
+    for (int slot = 0; slot < SolverSlots; ++slot) {
+        const uint8_t offer = tied.Offer[slot];
+        if (offer != OfferOneTwo && offer != OfferUndecided) {
+            continue;
+        }
+        const int mover = 1 + slot % 2;
+        uint8_t best = 0;
+        for (int shorter = 1; shorter <= (offer == OfferUndecided ? 2 : 1); ++shorter) {
+            const double a = tied.Value[tied.Next[slot][shorter - 1]];
+            const double b = tied.Value[tied.Next[slot][shorter]];
+            const double gain = mover == 1 ? b - a : a - b;
+            best |= static_cast<uint8_t>((gain > SolverTolerance ? shorter + 1 : shorter)
+                                         << (shorter == 1 ? 0 : 4));
+        }
+        tied.Best[slot] = best;
+    }
+    const std::vector<double> tiedUpper = BestReplyValues(tied, 1);
+    double worst = 0;
+    int where = 0;
+    for (int slot = 0; slot < SolverSlots; ++slot) {
+        const int i1 = slot / (2 * PathLength);
+        const int i2 = (slot / 2) % PathLength;
+        if (i1 == i2) {
+            continue;
+        }
+        ASSERT_LE(upper[slot], solution->Value[slot] + SolverTolerance)
+            << Where(i1, i2, 1 + slot % 2);
+        if (tiedUpper[slot] - solution->Value[slot] > worst) {
+            worst = tiedUpper[slot] - solution->Value[slot];
+            where = slot;
+        }
+    }
+    EXPECT_NEAR(worst, 162.2, 0.05) << "at slot " << where;
+    EXPECT_NEAR(tiedUpper[where], 0, SolverTolerance);
+}
+
+TEST(RaceSolver, TheDiscountedFallBackProvesWhatTheRoundsLeftOpen) {
+    // Board 13 needs two rounds; allowed one, the fall-back finds the same values.
+    TRaceBoard board = RandomBoard(13);
+    auto full = Solve(board);
+    ASSERT_TRUE(full->Proven);
+    EXPECT_FALSE(full->Discounted);
+    EXPECT_EQ(full->Rounds, 2);
+    auto cut = std::make_unique<TRaceSolution>();
+    TSolverLimits limits;
+    limits.Rounds = 1;
+    SolveRaceBoard(board, *cut, limits);
+    EXPECT_TRUE(cut->Discounted);
+    EXPECT_TRUE(cut->Proven);
+    EXPECT_LE(cut->MaxGap, SolverTolerance);
+    for (int slot = 0; slot < SolverSlots; ++slot) {
+        ASSERT_NEAR(cut->Value[slot], full->Value[slot], 2 * SolverTolerance) << slot;
+    }
+}
+
+TEST(RaceSolver, AnOrdinaryBoardIsProvenInOneRound) {
+    // Board 21's values settle and its first strategies already leave every loop.
+    auto solution = Solve(RandomBoard(21));
+    EXPECT_TRUE(solution->Proven);
+    EXPECT_EQ(solution->Rounds, 1);
+    EXPECT_FALSE(solution->Discounted);
 }
 
 namespace {

@@ -575,6 +575,20 @@ TEST(Statistics, TheOutcomeMatchesThePointsTheGameScored) {
     EXPECT_GT(carries, 0);
 }
 
+TEST(Statistics, ARepetitionIsADrawWithNoPointsWhateverThePiecesTravelled) {
+    // In the loop of board 13 player 2 has travelled 45 squares to player 1's 29: pieces
+    // blocked there would give player 2 a bonus, a repetition gives nobody anything.
+    const TGameState state = LoopGame();
+    const std::optional<TGameOutcome> repeated = OutcomeOf(state, TStatusKind::RepetitionDraw);
+    ASSERT_TRUE(repeated.has_value());
+    EXPECT_EQ(repeated->Winner, 0);
+    EXPECT_EQ(repeated->Points[1], 0);
+    EXPECT_EQ(repeated->Points[2], 0);
+    const std::optional<TGameOutcome> blocked = OutcomeOf(state, TStatusKind::Draw);
+    ASSERT_TRUE(blocked.has_value());
+    EXPECT_EQ(blocked->Points[2], DrawBonus(29, 45));
+}
+
 TEST(Statistics, AForwardCarryCountsTheSquaresGainedAlongThePath) {
     struct Case {
         int Mover;

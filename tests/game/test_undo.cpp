@@ -77,7 +77,7 @@ void ExpectSameTurn(const TGameState& was, const TGameState& now) {
     EXPECT_TRUE(SameBoard(now.Board, was.Board));
     EXPECT_EQ(now.ValveAnimating, was.ValveAnimating);
     EXPECT_EQ(now.ValveStep, was.ValveStep);
-    EXPECT_EQ(now.ComputerPositionCount, was.ComputerPositionCount);
+    EXPECT_EQ(now.TurnStarts, was.TurnStarts);
 }
 
 void ExpectScriptEmptied(const TGameState& state) {
@@ -261,4 +261,35 @@ TEST(Undo, TheTurnGoneBackToCanBePlayedAndTakenBackAgain) {
         EXPECT_EQ(g.Owner.History.MovesMade(), 0u);
     }
     EXPECT_EQ(g.Owner.History.Turns(), 1u);
+}
+
+TEST(Undo, PositionsOfTurnsTakenBackDoNotCountTowardsARepetition) {
+    // Two people round the loop of board 13, each taking 2: once round, the start comes round
+    // the second time.
+    TGameState state = LoopGame();
+    UndoOwner owner;
+    SetOwner(state, &owner);
+    StartTurn(state);
+    auto play = [&](int moves) {
+        for (int m = 0; m < moves; ++m) {
+            ASSERT_TRUE(PersonToMove(state));
+            CommitMove(state, 2);
+            ASSERT_TRUE(TickUntil(state, owner, [&] { return Resting(state); }));
+        }
+    };
+    play(LoopMoves);
+    // Taking back the move that came round again: the start has come round once only.
+    ASSERT_TRUE(owner.History.Undo(state));
+    ASSERT_EQ(state.TurnStarts.size(), size_t(LoopMoves));
+    play(1);
+    // The start again (the second time), then once more round: the third time ends it.
+    play(LoopMoves - 1);
+    EXPECT_NE(state.SideToMove, 0);
+    play(1);
+    EXPECT_EQ(state.SideToMove, 0);
+    EXPECT_EQ(owner.With("status ").back(), "status 5 0 0");
+    // Taking back the last move unends the game: the position before it counts as it did.
+    ASSERT_TRUE(owner.History.Undo(state));
+    EXPECT_NE(state.SideToMove, 0);
+    EXPECT_EQ(state.TurnStarts.size(), size_t(2 * LoopMoves));
 }

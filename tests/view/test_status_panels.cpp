@@ -134,6 +134,8 @@ TEST(StatusStrip, TextsOfEveryKind) {
         {nullptr, 1, 1, 65535, u"Draw (Bonus = 65535)"},
         {nullptr, 2, 1, 0, u"It's a draw!"},
         {nullptr, 3, 2, 0, u"Player 2 wins!"},
+        {nullptr, 5, 0, 0, u"Draw: position repeated 3 times"},
+        {nullptr, 3, 2, 0, u"Player 2 wins!"},
         {u"Anna", 4, 1, 0, u"Player 2 wins!"}, // the stored player, not the one passed
         {nullptr, 0, 1, 0, u"Anna to move"},
         {u"Bert", 4, 0, 0, u"Bert to move"}, // the name as it is now
@@ -148,6 +150,8 @@ TEST(StatusStrip, TextsOfEveryKind) {
         }
         rig.View->ShowStatus(static_cast<TStatusKind>(s.Kind), s.Player, s.Bonus);
         EXPECT_EQ(rig.View->LastText, s.Shown);
+        // Every text fits the strip whole.
+        EXPECT_LE(rig.Width(s.Shown), StripWidth);
     }
 }
 

@@ -30,9 +30,11 @@ std::string FormatSeriesSummary(const SeriesStats& stats, int level1, int level2
     out += Line("games won", std::to_string(stats.Wins[0]), std::to_string(stats.Wins[1]));
     out += Line("points", std::to_string(stats.Points[0]), std::to_string(stats.Points[1]));
     char buffer[160];
-    std::snprintf(buffer, sizeof buffer, "games %llu, draws %llu, average moves per game %.2f\n",
+    std::snprintf(buffer, sizeof buffer,
+                  "games %llu, draws %llu (%llu by repetition), average moves per game %.2f\n",
                   static_cast<unsigned long long>(stats.Games),
                   static_cast<unsigned long long>(stats.Draws),
+                  static_cast<unsigned long long>(stats.Repetitions),
                   stats.Games == 0 ? 0.0 : double(stats.Moves) / double(stats.Games));
     out += buffer;
     out += "decision time by level:\n";

@@ -110,10 +110,17 @@ bool SimDriver::LayoutBoard(TGameState& state) {
 }
 
 void SimDriver::ShowStatus(TStatusKind kind, int player, int value) {
-    if (kind == TStatusKind::DrawWithBonus || kind == TStatusKind::Draw) {
+    const bool repeated = kind == TStatusKind::RepetitionDraw;
+    if (kind == TStatusKind::DrawWithBonus || kind == TStatusKind::Draw || repeated) {
         ++stats_.Draws;
     }
-    Emit("status", {{"kind", int(kind)}, {"player", player}, {"value", value}});
+    ordered_json fields = {{"kind", int(kind)}, {"player", player}, {"value", value}};
+    if (repeated) {
+        // The end of a game by repetition is new to the status kinds: the line says it in words.
+        ++stats_.Repetitions;
+        fields["text"] = RepetitionDrawText;
+    }
+    Emit("status", std::move(fields));
     if (observer_ != nullptr) {
         observer_->ShowStatus(kind, player, value);
     }

@@ -28,6 +28,8 @@ struct SeriesStats {
     uint64_t Games = 0;
     std::array<uint64_t, 2> Wins{};
     uint64_t Draws = 0;
+    // Of the draws, those in which a position came round the third time.
+    uint64_t Repetitions = 0;
     std::array<uint64_t, 2> Points{}; // not wrapped, unlike the scores
     uint64_t Moves = 0;
     std::map<int, DecisionTimes> DecisionsByLevel;

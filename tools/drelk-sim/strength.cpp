@@ -1,6 +1,7 @@
 // The strength measurements of drelk-sim over the solver, the look-ahead and the headless driver.
 #include "strength.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -56,10 +57,19 @@ void PrintLevelStrength(int boards, int positions, const StrengthPrinter& print)
     // [0] unused, [1..10] the levels, [11] the perfect player.
     std::vector<TLossTotals> totals(HighestLevel + 2);
     auto state = std::make_unique<TGameState>();
+    // How the boards' values were proven.
+    int proven = 0;
+    int moreRounds = 0;
+    int discounted = 0;
+    double maxGap = 0;
     for (int b = 0; b < boards; ++b) {
         GenerateBoard(*state);
         PrepareBoard(*state);
         const TRaceSolution& solution = SolutionOf(*state);
+        proven += solution.Proven ? 1 : 0;
+        moreRounds += solution.Rounds > 1 ? 1 : 0;
+        discounted += solution.Discounted ? 1 : 0;
+        maxGap = std::max(maxGap, solution.MaxGap);
         // The positions are spread evenly: the first boards take one more when they do not
         // divide.
         const int count = positions / boards + (b < positions % boards ? 1 : 0);
@@ -86,6 +96,11 @@ void PrintLevelStrength(int boards, int positions, const StrengthPrinter& print)
               ",\"meanLost\":" + Decimal(t.MeanLost(), 6) + ",\"lost\":" + Decimal(t.Lost, 6) +
               ",\"mistakes\":" + std::to_string(t.Mistakes) + "}\n");
     }
+    char gap[32];
+    std::snprintf(gap, sizeof gap, "%.1e", maxGap);
+    print("{\"boards\":" + std::to_string(boards) + ",\"proven\":" + std::to_string(proven) +
+          ",\"moreThanOneRound\":" + std::to_string(moreRounds) +
+          ",\"discounted\":" + std::to_string(discounted) + ",\"maxGap\":" + gap + "}\n");
 }
 
 uint64_t PrintMatch(uint8_t level1, uint8_t level2, uint64_t games, const StrengthPrinter& print) {

@@ -123,6 +123,8 @@ TBoardView::TStatusParts TBoardView::StatusParts(uint8_t kind) const {
         return {u"", u"It's a draw!"};
     case 3:
         return {PlayerName[player], u" wins!"};
+    case 5:
+        return {u"", Ascii(RepetitionDrawText)};
     default:
         return {u"", u""};
     }

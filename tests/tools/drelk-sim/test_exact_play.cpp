@@ -138,9 +138,15 @@ TEST_F(ExactPlay, StrengthPrintsALineForEachLevelAndThePerfectPlayerLosesNothing
     SimResult r = Run("strength --boards 3 --positions 100 --seed 11");
     ASSERT_EQ(r.Status, 0) << r.Err;
     std::vector<std::string> lines = SplitLines(r.Out);
-    ASSERT_EQ(lines.size(), 11u);
+    ASSERT_EQ(lines.size(), 12u);
     const std::regex shape(R"(\{"level":(\d+|"perfect"),"boards":3,"decisions":100,)"
                            R"("meanLost":(\d+\.\d{6}),"lost":(\d+\.\d{6}),"mistakes":(\d+)\})");
+    // Every board's values are proven, in one round each on these three.
+    EXPECT_EQ(lines.back().substr(0, lines.back().find(",\"maxGap\":")),
+              R"({"boards":3,"proven":3,"moreThanOneRound":0,"discounted":0)");
+    const double gap = std::stod(lines.back().substr(lines.back().find("maxGap") + 8));
+    EXPECT_LE(gap, 1e-9);
+    lines.pop_back();
     std::vector<double> mean;
     for (size_t i = 0; i < lines.size(); ++i) {
         std::smatch m;
