@@ -323,6 +323,12 @@ void TNetChannel::Refuse(TConnection& c, TRefusal reason, const QString& text) {
     if (socket->state() == QAbstractSocket::UnconnectedState) {
         socket->deleteLater();
     }
+    SweepClosedLater();
+}
+
+// Closed connections go once the event that closed them has been handled: a handler up the
+// stack may still hold one.
+void TNetChannel::SweepClosedLater() {
     QMetaObject::invokeMethod(
         this,
         [this] {
@@ -580,14 +586,7 @@ void TNetChannel::CloseConnection(TConnection& c) {
         link_ = nullptr;
         synced_ = false;
     }
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            std::erase_if(connections_, [](const auto& k) {
-                return k->Stage == TConnection::TStage::Closed && k->Socket == nullptr;
-            });
-        },
-        Qt::QueuedConnection);
+    SweepClosedLater();
 }
 
 void TNetChannel::LinkLost() {

@@ -139,6 +139,7 @@ private:
     void LinkLost();
     void Queue(const TMessage& message);
     void CloseConnection(TConnection& c);
+    void SweepClosedLater();
     void Drop(TConnection& c);
     void Check();
     void End(TNetEnd end, const QString& message);
