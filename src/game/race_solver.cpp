@@ -454,8 +454,8 @@ void ChooseStrategy(const TRaceSolution& s, TSolverWork& w, const double* v, int
     RankWaysOut(s, w, v, player, keepGoing);
     for (int slot = player - 1; slot < SolverSlots; slot += 2) {
         const uint8_t offer = s.Offer[slot];
-        if (offer == OfferNone || offer == OfferOne || !IsAhead(s, v, slot, player) ||
-            (keepGoing && (w.Marks[slot] & keeps) != 0 && std::fabs(v[slot]) <= SolverTolerance)) {
+        // A slot kept going is worth 0, so its player is not ahead there.
+        if (offer == OfferNone || offer == OfferOne || !IsAhead(s, v, slot, player)) {
             continue;
         }
         const std::array<uint16_t, 3>& next = s.Next[slot];
