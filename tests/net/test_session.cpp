@@ -561,7 +561,9 @@ TEST(NetSession, APersonPlaysTheirSideOnlyOnTheirTurnAndOnlyWhatIsOffered) {
         60000));
     EXPECT_EQ(pair.Host().Session->EndKind(), TNetEnd::Finished);
     EXPECT_EQ(guest.EndKind(), TNetEnd::Finished);
-    EXPECT_GT(played, 3);
+    // The board comes from both copies' random values, and it may let the pieces meet or a
+    // position repeat within a few moves: a short game is no fault.
+    EXPECT_GT(played, 0);
     EXPECT_EQ(refusedNotOffered, played);
     EXPECT_GT(refusedOffTurn, 0);
     EXPECT_TRUE(SameGames(pair.Host().Session->Games(), guest.Games()));
