@@ -117,16 +117,21 @@ TEST(NetSession, TheHostChoosesWhoStarts) {
 
 class NetReconnect : public testing::TestWithParam<bool> {};
 
+// Keeps every connection status line each side shows, in order.
+void RecordStatusLines(TPeerPair& pair, std::vector<QString>& host, std::vector<QString>& guest) {
+    QObject::connect(pair.Host().Session.get(), &TNetSession::connectionStatus,
+                     [&host](const QString& s) { host.push_back(s); });
+    QObject::connect(pair.Guest().Session.get(), &TNetSession::connectionStatus,
+                     [&guest](const QString& s) { guest.push_back(s); });
+}
+
 TEST_P(NetReconnect, ACutConnectionResumesAtTheSamePosition) {
     const bool hostCuts = GetParam();
     TPeerPair pair({3, TStarterChoice::Host}, 2, 2);
     pair.Join();
     std::vector<QString> hostStatus;
     std::vector<QString> guestStatus;
-    QObject::connect(pair.Host().Session.get(), &TNetSession::connectionStatus,
-                     [&](const QString& s) { hostStatus.push_back(s); });
-    QObject::connect(pair.Guest().Session.get(), &TNetSession::connectionStatus,
-                     [&](const QString& s) { guestStatus.push_back(s); });
+    RecordStatusLines(pair, hostStatus, guestStatus);
     TNetSession& host = *pair.Host().Session;
     TNetSession& guest = *pair.Guest().Session;
     ASSERT_TRUE(TPeerPair::RunUntil([&] { return host.MovesPlayed() >= 12; }, 60000));
@@ -236,10 +241,7 @@ TEST(NetSession, ACutAcrossASlowNetworkResumesWhereTheGameWas) {
     pair.Join(EncodeInvitation(viaRelay));
     std::vector<QString> hostStatus;
     std::vector<QString> guestStatus;
-    QObject::connect(pair.Host().Session.get(), &TNetSession::connectionStatus,
-                     [&](const QString& s) { hostStatus.push_back(s); });
-    QObject::connect(pair.Guest().Session.get(), &TNetSession::connectionStatus,
-                     [&](const QString& s) { guestStatus.push_back(s); });
+    RecordStatusLines(pair, hostStatus, guestStatus);
     TNetSession& host = *pair.Host().Session;
     TNetSession& guest = *pair.Guest().Session;
     ASSERT_TRUE(TPeerPair::RunUntil([&] { return host.MovesPlayed() >= 8; }, 60000));
