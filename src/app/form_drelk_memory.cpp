@@ -110,7 +110,6 @@ void TFormDrelk::ShowStatisticsDialog() {
         },
         this);
     dialog.exec();
-    RestartClock(*Game);
 }
 
 void TFormDrelk::ShowFirstStartPage() {
