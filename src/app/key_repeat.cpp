@@ -69,8 +69,9 @@ bool TKeyRepeatFilter::eventFilter(QObject* watched, QEvent* event) {
             break;
         }
         const auto* key = static_cast<const QKeyEvent*>(event);
-        const bool passedOn =
-            event == Passing && PassedTo != nullptr && widget->isAncestorOf(PassedTo);
+        // (A widget counts as its own ancestor; a press is never handed to the same one twice.)
+        const bool passedOn = event == Passing && PassedTo != nullptr && widget != PassedTo &&
+                              widget->isAncestorOf(PassedTo);
         if (!passedOn) {
             PassingRepeats = Keys.Pressed(*key);
         }
