@@ -8,11 +8,14 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "app/dialog_fonts.h"
 #include "app/position_picture.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -123,6 +126,15 @@ TDlgAnalysis::TDlgAnalysis(QWidget* parent, const TGameAnalysis& analysis,
             }
         }
     }
+    // With the board beside it the list keeps the room its columns need; a long name is cut.
+    const QAbstractItemView* view = tblMoves;
+    int listWidth = 2 * tblMoves->frameWidth() + tblMoves->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < tblMoves->columnCount(); ++c) {
+        const int wanted =
+            std::max(tblMoves->horizontalHeader()->sectionSizeHint(c), view->sizeHintForColumn(c));
+        listWidth += c == 1 ? std::min(wanted, 14 * fontMetrics().averageCharWidth()) : wanted;
+    }
+    tblMoves->setMinimumWidth(listWidth);
 
     cmdClose = new QPushButton(QStringLiteral("Close"), this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
@@ -138,8 +150,9 @@ TDlgAnalysis::TDlgAnalysis(QWidget* parent, const TGameAnalysis& analysis,
     // A name is shown as typed, never read as markup.
     lblMove->setTextFormat(Qt::PlainText);
     lblMarks = new QLabel(
-        QStringLiteral("Dashed red frame: the square played. Solid green frame: the best square. "
-                       "Dots: the way the piece went."),
+        QStringLiteral("Dashed red frame: the square played. Solid green frame: the best square "
+                       "(red and green: the best square was played). Dots and arrows: the way the "
+                       "piece went."),
         this);
     lblMarks->setObjectName(QStringLiteral("lblMarks"));
     lblMarks->setWordWrap(true);

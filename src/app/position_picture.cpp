@@ -8,6 +8,7 @@
 #include "game/playback.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 
 #include <cstring>
@@ -20,16 +21,32 @@ namespace {
 // The valve animation ends within a few steps; the bound only guards the loop.
 constexpr int kValveStepLimit = 16;
 
+// The frame runs along the square's top and bottom and only a little way down its sides, where
+// the valves are.
 void FrameSquare(QPainter& painter, TPoint square, const QColor& colour, Qt::PenStyle style,
-                 int inset) {
+                 bool edged) {
     const TPoint origin = SquareOrigin(square.X, square.Y);
+    const QRectF r = QRectF(origin.X + 2, origin.Y + 2, SquareWidth(square.X) - 4, 41 - 4)
+                         .translated(-PositionPictureArea.topLeft());
+    constexpr double stub = 6;
+    QPainterPath frame;
+    for (const double y : {r.top(), r.bottom()}) {
+        const double end = y == r.top() ? y + stub : y - stub;
+        frame.moveTo(r.left(), end);
+        frame.lineTo(r.left(), y);
+        frame.lineTo(r.right(), y);
+        frame.lineTo(r.right(), end);
+    }
+    painter.setBrush(Qt::NoBrush);
+    // A white edge under the colour keeps the frame in sight on a square of the same colour.
+    if (edged) {
+        QPen edge(Qt::white, 4);
+        edge.setJoinStyle(Qt::MiterJoin);
+        painter.strokePath(frame, edge);
+    }
     QPen pen(colour, 2, style);
     pen.setJoinStyle(Qt::MiterJoin);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    const QRect cell(origin.X + 1 + inset, origin.Y + 1 + inset,
-                     SquareWidth(square.X) - 2 - 2 * inset, 41 - 2 - 2 * inset);
-    painter.drawRect(cell.translated(-PositionPictureArea.topLeft()));
+    painter.strokePath(frame, pen);
 }
 
 } // namespace
@@ -81,11 +98,11 @@ QImage TPositionPicture::Render(const TTurnView& turn, int played, int best) {
     }
     QPainter painter(&picture);
     if (const int b = TargetOfDistance(Game, best); b != 0) {
-        FrameSquare(painter, Game.Target[b], BestColour, Qt::SolidLine, 0);
+        FrameSquare(painter, Game.Target[b], BestColour, Qt::SolidLine, true);
     }
     if (const int p = TargetOfDistance(Game, played); p != 0) {
-        // Inside the best square's frame when the move was the best one.
-        FrameSquare(painter, Game.Target[p], PlayedColour, Qt::DashLine, played == best ? 3 : 0);
+        // Over the best square's frame when the move was the best one: red and green dashes.
+        FrameSquare(painter, Game.Target[p], PlayedColour, Qt::DashLine, played != best);
     }
     return picture;
 }

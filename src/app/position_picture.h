@@ -28,8 +28,8 @@ public:
     TPositionPicture& operator=(const TPositionPicture&) = delete;
 
     // The board at the turn, its area at 1x: `played` and `best` are distances of the turn's
-    // offer. The square played has a dashed frame, the best one a solid frame (one square with
-    // both when they are the same).
+    // offer. The square played has a dashed frame, the best one a solid frame; the best square
+    // played has both, one over the other.
     QImage Render(const TTurnView& turn, int played, int best);
 
     // The frames' colours, for whoever explains them.
