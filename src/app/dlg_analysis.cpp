@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
@@ -190,18 +191,25 @@ void TDlgAnalysis::ShowPositions(TPX8Library& library, std::vector<TTurnView> vi
     const QScreen* screen =
         parentWidget() != nullptr ? parentWidget()->screen() : QGuiApplication::primaryScreen();
     const QSize room = screen != nullptr ? screen->availableGeometry().size() : QSize();
-    for (Scale = std::max(zoom, 1); Scale > 1; --Scale) {
-        lblPosition->setFixedSize(PositionPictureArea.size() * Scale);
+    const auto sizeAt = [this](int scale) {
+        lblPosition->setFixedSize(PositionPictureArea.size() * scale);
         lblMove->setFixedWidth(lblPosition->width());
         lblMarks->setFixedWidth(lblPosition->width());
+        // The layouts answer from what they worked out before until told otherwise.
+        for (QLayout* l : findChildren<QLayout*>()) {
+            l->invalidate();
+        }
+        layout()->invalidate();
+        return sizeHint();
+    };
+    for (Scale = std::max(zoom, 1); Scale > 1; --Scale) {
         // What the title bar and the frame add is left for.
-        if (room.isEmpty() || sizeHint().boundedTo(room - QSize(16, 48)) == sizeHint()) {
+        const QSize wanted = sizeAt(Scale);
+        if (room.isEmpty() || wanted.boundedTo(room - QSize(16, 48)) == wanted) {
             break;
         }
     }
-    lblPosition->setFixedSize(PositionPictureArea.size() * Scale);
-    lblMove->setFixedWidth(lblPosition->width());
-    lblMarks->setFixedWidth(lblPosition->width());
+    sizeAt(Scale);
     connect(tblMoves, &QTableWidget::currentCellChanged, this,
             [this](int row, int, int, int) { ShowMove(row); });
     if (tblMoves->rowCount() > 0) {

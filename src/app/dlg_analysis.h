@@ -3,9 +3,8 @@
 #pragma once
 
 #include <QDialog>
-#include <QString>
-
 #include <QImage>
+#include <QString>
 
 #include <array>
 #include <memory>

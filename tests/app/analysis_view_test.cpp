@@ -10,9 +10,11 @@
 #include "game/moves.h"
 #include "game/random.h"
 #include "game/turn_flow.h"
+#include "px8/px8_library.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -244,6 +246,34 @@ private slots:
         QVERIFY2(driver.Acted, qPrintable(driver.Failure));
         QCOMPARE(scale, 2);
         QCOMPARE(shown, PositionPictureArea.size() * 2);
+    }
+
+    // However large the zoom, the dialog fits the screen: the board is shown as large as fits,
+    // never larger than the zoom.
+    void theDialogFitsTheScreen() {
+        TFormDrelk& form = PlayAGame();
+        TPX8Library library;
+        library.Open(std::string(DRELK_RUNTIME_DIR) + "/drelk.px8");
+        const QSize room = form.screen()->availableGeometry().size();
+        for (int zoom : {1, 2, 4, 6}) {
+            TDlgAnalysis dialog(&form, form.PlayedMoves().AnalyseLast(),
+                                form.PlayedMoves().LastNames());
+            dialog.ShowPositions(library, form.PlayedMoves().LastViews(), zoom);
+            const int scale = dialog.PositionScale();
+            QVERIFY2(scale >= 1 && scale <= zoom, qPrintable(QString::number(zoom)));
+            if (zoom <= 2) {
+                QCOMPARE(scale, zoom);
+            }
+            QVERIFY2(dialog.sizeHint().width() <= room.width() &&
+                         dialog.sizeHint().height() <= room.height(),
+                     qPrintable(QString::number(zoom)));
+            QCOMPARE(dialog.lblPosition->pixmap().size(), PositionPictureArea.size() * scale);
+            // A step larger would not have fitted, title bar and frame included.
+            if (scale < zoom) {
+                const QSize larger = dialog.sizeHint() + PositionPictureArea.size();
+                QVERIFY(larger.width() > room.width() - 16 || larger.height() > room.height() - 48);
+            }
+        }
     }
 };
 

@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QtTest>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
