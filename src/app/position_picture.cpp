@@ -1,7 +1,6 @@
 // TPositionPicture: a past turn put into a game state of its own and drawn by the board view.
 #include "app/position_picture.h"
 
-#include "app/view/board_view.h"
 #include "app/view/move_marks.h"
 #include "game/board.h"
 #include "game/moves.h"
@@ -20,14 +19,17 @@ namespace {
 
 // The valve animation ends within a few steps; the bound only guards the loop.
 constexpr int kValveStepLimit = 16;
+// Every square is this many pixels high.
+constexpr int kSquareHeight = 41;
 
 // The frame runs along the square's top and bottom and only a little way down its sides, where
 // the valves are.
 void FrameSquare(QPainter& painter, TPoint square, const QColor& colour, Qt::PenStyle style,
                  bool edged) {
     const TPoint origin = SquareOrigin(square.X, square.Y);
-    const QRectF r = QRectF(origin.X + 2, origin.Y + 2, SquareWidth(square.X) - 4, 41 - 4)
-                         .translated(-PositionPictureArea.topLeft());
+    const QRectF r =
+        QRectF(origin.X + 2, origin.Y + 2, SquareWidth(square.X) - 4, kSquareHeight - 4)
+            .translated(-PositionPictureArea.topLeft());
     constexpr double stub = 6;
     QPainterPath frame;
     for (const double y : {r.top(), r.bottom()}) {

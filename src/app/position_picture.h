@@ -8,11 +8,11 @@
 #include <memory>
 
 #include "app/exact_hints.h"
+#include "app/view/board_view.h"
 #include "app/view/player_names.h"
 #include "game/game_state.h"
 #include "platform/display_services.h"
 
-class TBoardView;
 class TPX8Library;
 
 // The board part of the window's picture at 1x: the squares and their frames.
@@ -39,6 +39,6 @@ public:
 private:
     TGameState Game;
     TPlayerNames Names;
-    TPixelBuffer Screen{492, 433};
+    TPixelBuffer Screen{BoardWidth, BoardHeight};
     std::unique_ptr<TBoardView> View;
 };
