@@ -198,11 +198,14 @@ TFormDrelk::TFormDrelk(QWidget* parent)
     // A move in progress goes on from where it stood, without a jump, once the dialog is gone.
     ModalHold = new TModalHold(*this, [this] { RestartClock(*Game); });
     // A held key plays one move or runs one command; only the keys that move the selection or
-    // the zoom repeat.
-    new TKeyRepeatFilter(*this, [](const QKeyEvent& key) {
-        const std::optional<TKeyMatch> match = CommandOfKey(key);
-        return match && match->Command->Repeats;
-    });
+    // the zoom repeat. A dropped repeat still tells the version label about Caps Lock.
+    new TKeyRepeatFilter(
+        *this,
+        [](const QKeyEvent& key) {
+            const std::optional<TKeyMatch> match = CommandOfKey(key);
+            return match && match->Command->Repeats;
+        },
+        [this] { CheckCapsLock(); });
     Sound = std::make_unique<TSoundEffects>();
     InstallAccessibleWidgets();
     Moves = std::make_unique<TGameMoves>();
@@ -721,6 +724,7 @@ void TFormDrelk::cmdSetNameClick() {
             ComputerMove(*Game);
         }
     }
+    RestartClock(*Game);
 }
 
 void TFormDrelk::cmdNewGameClick() {
@@ -737,6 +741,7 @@ void TFormDrelk::cmdHelpClick() {
 
 void TFormDrelk::cmdAboutClick() {
     ShowAboutDialog();
+    RestartClock(*Game);
 }
 
 void TFormDrelk::cmdResetClick() {
@@ -1306,4 +1311,5 @@ void TFormDrelk::ShowAnalysis() {
     TDlgAnalysis dialog(this, Moves->AnalyseLast(), Moves->LastNames());
     dialog.ShowPositions(*Library, Moves->LastViews(), Zoom());
     dialog.exec();
+    RestartClock(*Game);
 }

@@ -110,6 +110,7 @@ void TFormDrelk::ShowStatisticsDialog() {
         },
         this);
     dialog.exec();
+    RestartClock(*Game);
 }
 
 void TFormDrelk::ShowFirstStartPage() {

@@ -49,8 +49,9 @@ void TKeyRepeat::Clear() {
     LastReleaseTime = 0;
 }
 
-TKeyRepeatFilter::TKeyRepeatFilter(QWidget& window, std::function<bool(const QKeyEvent&)> repeats)
-    : QObject(&window), Window(window), Repeats(std::move(repeats)) {
+TKeyRepeatFilter::TKeyRepeatFilter(QWidget& window, std::function<bool(const QKeyEvent&)> repeats,
+                                   std::function<void()> dropped)
+    : QObject(&window), Window(window), Repeats(std::move(repeats)), Dropped(std::move(dropped)) {
     // Every key of the program: a key pressed in the window may be let go in a dialog it opened.
     qApp->installEventFilter(this);
 }
@@ -78,6 +79,9 @@ bool TKeyRepeatFilter::eventFilter(QObject* watched, QEvent* event) {
         Passing = event;
         PassedTo = widget;
         if (PassingRepeats && widget->window() == &Window && !Repeats(*key)) {
+            if (Dropped) {
+                Dropped();
+            }
             return true;
         }
         break;

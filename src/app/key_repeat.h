@@ -32,11 +32,12 @@ private:
 
 // Watches every key of the program and drops the repeats of a held key on their way to the game
 // window, so that a held key plays one move or runs one command; the keys `repeats` names (moving
-// the selection, the zoom) go on repeating.
+// the selection, the zoom) go on repeating. `dropped` runs for each repeat dropped.
 class TKeyRepeatFilter : public QObject {
     Q_OBJECT
 public:
-    TKeyRepeatFilter(QWidget& window, std::function<bool(const QKeyEvent&)> repeats);
+    TKeyRepeatFilter(QWidget& window, std::function<bool(const QKeyEvent&)> repeats,
+                     std::function<void()> dropped);
     ~TKeyRepeatFilter() override;
 
 protected:
@@ -45,6 +46,7 @@ protected:
 private:
     QWidget& Window;
     std::function<bool(const QKeyEvent&)> Repeats;
+    std::function<void()> Dropped;
     TKeyRepeat Keys;
     // A press no widget accepts goes on to the widget's parents, and each of them passes it
     // through this filter again: the press being passed on and whether it repeats.
