@@ -1,13 +1,22 @@
-// The analysis dialog: two read-only tables and a close button.
+// The analysis dialog: two read-only tables, the chosen move's board and a close button.
 #include "app/dlg_analysis.h"
 
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "app/dialog_fonts.h"
+#include "app/position_picture.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -23,9 +32,22 @@ QString OfferWords(uint8_t offer) {
                                   : QStringLiteral("2 or 3");
 }
 
+// The moves are a list: Home and End go to the first and the last move, not along the row.
+class TMovesTable : public QTableWidget {
+public:
+    using QTableWidget::QTableWidget;
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+        if (action == MoveHome || action == MoveEnd) {
+            modifiers |= Qt::ControlModifier;
+        }
+        return QTableWidget::moveCursor(action, modifiers);
+    }
+};
+
 // The names' column takes the room to spare.
-QTableWidget* MakeTable(QWidget* parent, const QStringList& headers, int rows, int nameColumn) {
-    auto* table = new QTableWidget(rows, static_cast<int>(headers.size()), parent);
+QTableWidget* MakeTable(QTableWidget* table, const QStringList& headers, int nameColumn) {
     table->setHorizontalHeaderLabels(headers);
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -50,7 +72,7 @@ void SetRow(QTableWidget* table, int row, const QStringList& cells) {
 
 TDlgAnalysis::TDlgAnalysis(QWidget* parent, const TGameAnalysis& analysis,
                            const std::array<QString, 2>& names)
-    : QDialog(parent) {
+    : QDialog(parent), Analysis(analysis), Names(names) {
     setObjectName(QStringLiteral("DlgAnalysis"));
     setWindowTitle(QStringLiteral("Analysis of the last game"));
     setFont(DialogFont(QStringLiteral("Arial"), 12));
@@ -65,10 +87,10 @@ TDlgAnalysis::TDlgAnalysis(QWidget* parent, const TGameAnalysis& analysis,
     lblExplain->setWordWrap(true);
 
     tblPlayers =
-        MakeTable(this,
+        MakeTable(new QTableWidget(2, 5, this),
                   {QStringLiteral("Player"), QStringLiteral("Moves"), QStringLiteral("Points lost"),
                    QStringLiteral("Per move"), QStringLiteral("Mistakes")},
-                  2, 0);
+                  0);
     tblPlayers->setObjectName(QStringLiteral("tblPlayers"));
     tblPlayers->setAccessibleName(QStringLiteral("Points lost by each player"));
     for (int p = 0; p < 2; ++p) {
@@ -83,10 +105,10 @@ TDlgAnalysis::TDlgAnalysis(QWidget* parent, const TGameAnalysis& analysis,
 
     const int moves = static_cast<int>(analysis.Moves.size());
     tblMoves =
-        MakeTable(this,
+        MakeTable(new TMovesTable(moves, 6, this),
                   {QStringLiteral("Move"), QStringLiteral("Player"), QStringLiteral("Offer"),
                    QStringLiteral("Played"), QStringLiteral("Best"), QStringLiteral("Points lost")},
-                  moves, 1);
+                  1);
     tblMoves->setObjectName(QStringLiteral("tblMoves"));
     tblMoves->setAccessibleName(QStringLiteral("Moves of the game"));
     for (int k = 0; k < moves; ++k) {
@@ -105,15 +127,122 @@ TDlgAnalysis::TDlgAnalysis(QWidget* parent, const TGameAnalysis& analysis,
             }
         }
     }
+    // With the board beside it the list keeps the room its columns need; a long name is cut.
+    const QAbstractItemView* view = tblMoves;
+    int listWidth = 2 * tblMoves->frameWidth() + tblMoves->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < tblMoves->columnCount(); ++c) {
+        const int wanted =
+            std::max(tblMoves->horizontalHeader()->sectionSizeHint(c), view->sizeHintForColumn(c));
+        listWidth += c == 1 ? std::min(wanted, 14 * fontMetrics().averageCharWidth()) : wanted;
+    }
+    tblMoves->setMinimumWidth(listWidth);
 
     cmdClose = new QPushButton(QStringLiteral("Close"), this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
     cmdClose->setDefault(true);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::accept);
 
+    lblPosition = new QLabel(this);
+    lblPosition->setObjectName(QStringLiteral("lblPosition"));
+    lblPosition->setAccessibleName(QStringLiteral("Board at the chosen move"));
+    lblMove = new QLabel(this);
+    lblMove->setObjectName(QStringLiteral("lblMove"));
+    lblMove->setWordWrap(true);
+    // A name is shown as typed, never read as markup.
+    lblMove->setTextFormat(Qt::PlainText);
+    lblMarks = new QLabel(
+        QStringLiteral("Dashed red frame: the square played. Solid green frame: the best square "
+                       "(red and green: the best square was played). Dots and arrows: the way the "
+                       "piece went."),
+        this);
+    lblMarks->setObjectName(QStringLiteral("lblMarks"));
+    lblMarks->setWordWrap(true);
+    auto* position = new QVBoxLayout;
+    position->addWidget(lblPosition);
+    position->addWidget(lblMove);
+    position->addWidget(lblMarks);
+    position->addStretch(1);
+    // Nothing of the board until there is one to show.
+    for (QWidget* w : {static_cast<QWidget*>(lblPosition), static_cast<QWidget*>(lblMove),
+                       static_cast<QWidget*>(lblMarks)}) {
+        w->hide();
+    }
+    auto* moveArea = new QHBoxLayout;
+    moveArea->addWidget(tblMoves, 1);
+    moveArea->addLayout(position);
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblExplain);
     layout->addWidget(tblPlayers);
-    layout->addWidget(tblMoves, 1);
+    layout->addLayout(moveArea, 1);
     layout->addWidget(cmdClose, 0, Qt::AlignRight);
+}
+
+TDlgAnalysis::~TDlgAnalysis() = default;
+
+void TDlgAnalysis::ShowPositions(TPX8Library& library, std::vector<TTurnView> views, int zoom) {
+    Views = std::move(views);
+    Picture = std::make_unique<TPositionPicture>(library);
+    for (QWidget* w : {static_cast<QWidget*>(lblPosition), static_cast<QWidget*>(lblMove),
+                       static_cast<QWidget*>(lblMarks)}) {
+        w->show();
+    }
+    // The words beside the board are as wide as the board; they wrap below it.
+    const QScreen* screen =
+        parentWidget() != nullptr ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    const QSize room = screen != nullptr ? screen->availableGeometry().size() : QSize();
+    const auto sizeAt = [this](int scale) {
+        lblPosition->setFixedSize(PositionPictureArea.size() * scale);
+        lblMove->setFixedWidth(lblPosition->width());
+        lblMarks->setFixedWidth(lblPosition->width());
+        // The layouts answer from what they worked out before until told otherwise.
+        for (QLayout* l : findChildren<QLayout*>()) {
+            l->invalidate();
+        }
+        layout()->invalidate();
+        return sizeHint();
+    };
+    for (Scale = std::max(zoom, 1); Scale > 1; --Scale) {
+        // What the title bar and the frame add is left for.
+        const QSize wanted = sizeAt(Scale);
+        if (room.isEmpty() || wanted.boundedTo(room - QSize(16, 48)) == wanted) {
+            break;
+        }
+    }
+    sizeAt(Scale);
+    connect(tblMoves, &QTableWidget::currentCellChanged, this,
+            [this](int row, int, int, int) { ShowMove(row); });
+    if (tblMoves->rowCount() > 0) {
+        tblMoves->setCurrentCell(0, 0);
+        ShowMove(0);
+    }
+    // The keys step through the moves from the start.
+    tblMoves->setFocus();
+    resize(size().expandedTo(sizeHint()));
+}
+
+void TDlgAnalysis::ShowMove(int row) {
+    if (Picture == nullptr || row < 0 || row >= static_cast<int>(Views.size()) ||
+        row >= static_cast<int>(Analysis.Moves.size())) {
+        return;
+    }
+    const TPlayedMove& move = Analysis.Moves[row];
+    const TMoveVerdict& verdict = Analysis.Verdicts[row];
+    Shown = Picture->Render(Views[row], move.Distance, verdict.Best);
+    lblPosition->setPixmap(QPixmap::fromImage(
+        Shown.scaled(Shown.size() * Scale, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+    const QString who = move.Mover == 1 || move.Mover == 2 ? Names[move.Mover - 1] : QString();
+    QString words = QStringLiteral("Move %1: %2 was offered %3 and played %4")
+                        .arg(row + 1)
+                        .arg(who, OfferWords(move.Offer))
+                        .arg(move.Distance);
+    if (verdict.Best == move.Distance || verdict.Best == 0) {
+        words += QStringLiteral(", the best move.");
+    } else {
+        words += QStringLiteral("; %1 was best. Points lost: %2.")
+                     .arg(verdict.Best)
+                     .arg(Points(verdict.Lost, 2));
+    }
+    lblMove->setText(words);
+    lblPosition->setAccessibleDescription(words);
 }

@@ -35,9 +35,24 @@ QString HintText(const TOfferAdvice& advice) {
            QStringLiteral(". Best: %1.").arg(Squares(advice.Best));
 }
 
+TTurnView TurnViewOf(const TGameState& state) {
+    TTurnView view;
+    view.Board = state.Board;
+    view.Facing = state.Facing;
+    view.Pos = state.Pos;
+    view.Target = state.Target;
+    view.TargetDistance = state.TargetDistance;
+    view.SideToMove = state.SideToMove;
+    view.ValveAnimating = state.ValveAnimating;
+    view.ValveStep = state.ValveStep;
+    return view;
+}
+
 void TGameMoves::Start() {
     Moves.clear();
+    Views.clear();
     Offered.reset();
+    OfferedView.reset();
 }
 
 void TGameMoves::OfferMade(const TGameState& state, int offer) {
@@ -46,6 +61,7 @@ void TGameMoves::OfferMade(const TGameState& state, int offer) {
     move.Mover = state.SideToMove;
     move.Offer = static_cast<uint8_t>(offer);
     Offered = move;
+    OfferedView = TurnViewOf(state);
 }
 
 void TGameMoves::MoveCommitted(int distance) {
@@ -54,7 +70,9 @@ void TGameMoves::MoveCommitted(int distance) {
     }
     Offered->Distance = distance;
     Moves.push_back(*Offered);
+    Views.push_back(OfferedView.value_or(TTurnView{}));
     Offered.reset();
+    OfferedView.reset();
 }
 
 void TGameMoves::TakeBackTo(const TGameState& state) {
@@ -63,7 +81,9 @@ void TGameMoves::TakeBackTo(const TGameState& state) {
         if (Moves[i].Squares == squares && Moves[i].Mover == state.SideToMove) {
             Offered = Moves[i];
             Offered->Distance = 0;
+            OfferedView = Views[i];
             Moves.resize(i);
+            Views.resize(i);
             return;
         }
     }
@@ -72,6 +92,7 @@ void TGameMoves::TakeBackTo(const TGameState& state) {
 void TGameMoves::Finish(std::shared_ptr<const TRaceSolution> solution, const QString& name1,
                         const QString& name2) {
     Last = Moves;
+    LastTurnViews = Views;
     LastSolution = std::move(solution);
     Names = {name1, name2};
 }

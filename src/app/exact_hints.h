@@ -17,6 +17,21 @@ QString ExpectedPointsText(double points);
 // "2 squares: +12.4 expected, 3 squares: −3.1. Best: 2 squares." in distance order.
 QString HintText(const TOfferAdvice& advice);
 
+// The board as it stood when a move's offer was made: what the analysis shows of that move.
+struct TTurnView {
+    TBoard Board;
+    OneBased<uint8_t, 2> Facing;
+    OneBased<TPoint, 2> Pos;
+    OneBased<TPoint, 2> Target;
+    uint8_t TargetDistance = 0;
+    uint8_t SideToMove = 0;
+    // The valves may still be turning from the last move; the picture shows them settled.
+    bool ValveAnimating = false;
+    uint8_t ValveStep = 0;
+};
+
+TTurnView TurnViewOf(const TGameState& state);
+
 // The moves of the game being played and of the last one that ended, with the board's exact
 // values and the players' names of that game.
 class TGameMoves {
@@ -35,13 +50,18 @@ public:
     const std::vector<TPlayedMove>& Current() const { return Moves; }
     bool HasLast() const { return LastSolution != nullptr; }
     const std::vector<TPlayedMove>& LastMoves() const { return Last; }
+    // The board at each move of the last game, in the order of its moves.
+    const std::vector<TTurnView>& LastViews() const { return LastTurnViews; }
     TGameAnalysis AnalyseLast() const;
     const std::array<QString, 2>& LastNames() const { return Names; }
 
 private:
     std::vector<TPlayedMove> Moves;
     std::optional<TPlayedMove> Offered;
+    std::vector<TTurnView> Views;
+    std::optional<TTurnView> OfferedView;
     std::vector<TPlayedMove> Last;
+    std::vector<TTurnView> LastTurnViews;
     std::shared_ptr<const TRaceSolution> LastSolution;
     std::array<QString, 2> Names;
 };

@@ -16,7 +16,9 @@
 #include "app/exact_hints.h"
 #include "app/game_memory.h"
 #include "app/guarded.h"
+#include "app/key_repeat.h"
 #include "app/kiv_button_widget.h"
+#include "app/modal_hold.h"
 #include "app/name_text.h"
 #include "app/screen_check.h"
 #include "app/settings_values.h"
@@ -193,6 +195,17 @@ TFormDrelk::TFormDrelk(QWidget* parent)
       Game(std::make_unique<TGameState>()), GameMemory(std::make_unique<TGameMemory>()),
       DeviceBuffer(ClientWidth, ClientHeight, QImage::Format_RGB32) {
     Commands = std::make_unique<TWindowCommands>(*this);
+    // A move in progress goes on from where it stood, without a jump, once the dialog is gone.
+    ModalHold = new TModalHold(*this, [this] { RestartClock(*Game); });
+    // A held key plays one move or runs one command; only the keys that move the selection or
+    // the zoom repeat. A dropped repeat still tells the version label about Caps Lock.
+    new TKeyRepeatFilter(
+        *this,
+        [](const QKeyEvent& key) {
+            const std::optional<TKeyMatch> match = CommandOfKey(key);
+            return match && match->Command->Repeats;
+        },
+        [this] { CheckCapsLock(); });
     Sound = std::make_unique<TSoundEffects>();
     InstallAccessibleWidgets();
     Moves = std::make_unique<TGameMoves>();
@@ -284,6 +297,13 @@ void TFormDrelk::MakeControls() {
         *p.Field = button;
     }
     cmdSound->SetToggles(true);
+    // A button that takes the focus, by any way, takes it from the board's selection.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (KeyboardPlay && qobject_cast<TKivButtonWidget*>(now) != nullptr &&
+            now->window() == this) {
+            BoardLeftByKey();
+        }
+    });
     // Tab goes from the board down the column of buttons, then to the sound switch.
     QWidget* order[] = {pbxDrelk, cmdHelp, cmdAbout, cmdReset, cmdSetName, cmdNewGame, cmdSound};
     for (std::size_t i = 1; i < std::size(order); ++i) {
@@ -893,7 +913,7 @@ void TFormDrelk::tmrTickTimerEvent() {
 }
 
 bool TFormDrelk::PlayVisible() const {
-    return isVisible() && !isMinimized();
+    return isVisible() && !isMinimized() && !ModalHold->Held();
 }
 
 // ---- Zoom and the window's place ---------------------------------------------------------------
@@ -1162,6 +1182,11 @@ void TFormDrelk::UpdateKeySelection() {
     if (KeySelectionFrame->isVisibleTo(this) != show) {
         KeySelectionFrame->setVisible(show);
     }
+    // The selection is the board's focus: no button shows a focus ring beside it, and Enter
+    // reaches the board.
+    if (show && focusWidget() != pbxDrelk) {
+        pbxDrelk->setFocus(Qt::OtherFocusReason);
+    }
     UpdateHint();
 }
 
@@ -1284,6 +1309,7 @@ void TFormDrelk::ShowAnalysis() {
         return;
     }
     TDlgAnalysis dialog(this, Moves->AnalyseLast(), Moves->LastNames());
+    dialog.ShowPositions(*Library, Moves->LastViews(), Zoom());
     dialog.exec();
     RestartClock(*Game);
 }

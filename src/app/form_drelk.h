@@ -36,6 +36,7 @@ class TSoundEffects;
 class TSystemGlyphs;
 class TFormDrelk;
 class TGameMemory;
+class TModalHold;
 class TWindowCommands;
 
 // Set when the window's creation (or a start-up step before it) failed: the program then ends
@@ -163,8 +164,8 @@ public:
     QMenu* ViewMenu();
     // Where the window's frame stood when the settings were last saved; none when not known.
     std::optional<QPoint> SavedPlace() const { return SavedFramePlace; }
-    // Whether the game's playback and the computer may go on: the window is shown and not
-    // minimised.
+    // Whether the game's playback and the computer may go on: the window is shown, not
+    // minimised, and none of the program's modal dialogs stands over it.
     bool PlayVisible() const;
     // Takes the last person's move back (Ctrl+Z, the menu's Undo); between two people the one
     // who asks is asked whether the other agrees. Does nothing while a move plays or the
@@ -297,6 +298,7 @@ private:
     QPointer<QWidget> FirstStartPage;
     std::unique_ptr<TGameLink> GameLink;
     std::unique_ptr<TWindowCommands> Commands;
+    TModalHold* ModalHold = nullptr;
     std::unique_ptr<TPX8Library> Library;
     // The pictures of characters the board's font lacks; outlives the view that draws them.
     std::unique_ptr<TSystemGlyphs> SystemGlyphs;

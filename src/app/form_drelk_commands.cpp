@@ -18,7 +18,7 @@ const TCommand kCommands[] = {
      .Run = [](F& f, int distance) { f.PlayDistance(distance); }},
     {.Name = "actChoose",
      .KeyHelp = "choose between the two offered squares",
-     .Keys = {{Qt::Key_Left, 0}, {Qt::Key_Right, 1}},
+     .Keys = {{Qt::Key_Left, 0}, {Qt::Key_Right, 1}, {Qt::Key_Up, 0}, {Qt::Key_Down, 1}},
      .Repeats = true,
      .Run = [](F& f, int right) { f.ChooseByKey(right != 0); }},
     {.Name = "actPlayChosen",

@@ -84,10 +84,11 @@ void TestDlgHelp::documentHasTheEightSections() {
         }
     }
     std::vector<std::pair<const char*, const char*>> rows = {
-        {"1, 2, 3", "squares"},        {"Left, Right", "choose"}, {"Enter, Space", "play"},
-        {"Tab, Shift+Tab", "buttons"}, {"F2, Ctrl+N", "new one"}, {"F1", "rules"},
-        {"Ctrl+P", "player names"},    {"M", "sound on or off"},  {"Ctrl+Q", "quit"},
-        {"Esc", "close a dialog"},
+        {"1, 2, 3", "squares"},     {"Left, Right, Up, Down", "choose"},
+        {"Enter, Space", "play"},   {"Tab, Shift+Tab", "buttons"},
+        {"F2, Ctrl+N", "new one"},  {"F1", "rules"},
+        {"Ctrl+P", "player names"}, {"M", "sound on or off"},
+        {"Ctrl+Q", "quit"},         {"Esc", "close a dialog"},
     };
     // The keys of exact play and of the zoom.
     rows.insert(rows.end(), {{"H", "hint"},

@@ -631,12 +631,12 @@ private slots:
         QTest::addColumn<QString>("command");
         QTest::addColumn<bool>("restarts");
         QTest::newRow("About button") << "about" << true;
-        QTest::newRow("click on the title") << "title" << false;
-        QTest::newRow("rules") << "rules" << false;
+        QTest::newRow("click on the title") << "title" << true;
+        QTest::newRow("rules") << "rules" << true;
     }
 
-    // The About command restarts the timing of the move being played when its box closes; the
-    // same box opened from the title, and the rules, leave it.
+    // The game waits behind every dialog of the program; the move being played goes on from
+    // where it stood, its timing restarted when the dialog closes.
     void commandsAndTheScriptClock() {
         QFETCH(QString, command);
         QFETCH(bool, restarts);
