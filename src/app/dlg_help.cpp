@@ -98,7 +98,15 @@ void TDlgHelp::FormResize() {
     richHelp->update();
 }
 
-void ShowRulesDialog(const QString& resourceName) {
+void TDlgHelp::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Once the text is laid out at the dialog's size the anchor has its place.
+    if (!OpenAt.isEmpty()) {
+        richHelp->scrollToAnchor(OpenAt);
+    }
+}
+
+void ShowRulesDialog(const QString& resourceName, const QString& anchor) {
     std::unique_ptr<TDlgHelp> dialog;
     try {
         dialog = std::make_unique<TDlgHelp>(nullptr, resourceName);
@@ -106,5 +114,6 @@ void ShowRulesDialog(const QString& resourceName) {
         QMessageBox::critical(nullptr, ApplicationTitle(), QString::fromStdString(e.what()));
         return;
     }
+    dialog->OpenAt = anchor;
     dialog->exec();
 }
