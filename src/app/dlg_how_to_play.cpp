@@ -131,7 +131,7 @@ std::vector<QImage> HowToPlayPictures(const std::string& libraryFile) {
 TDlgHowToPlay::TDlgHowToPlay(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("DlgHowToPlay"));
     setWindowTitle(QStringLiteral("How to play"));
-    setFont(DialogFont(QStringLiteral("Arial"), 13));
+    setFont(ZoomedDialogFont(QStringLiteral("Arial"), 13));
     std::vector<QImage> pictures;
     try {
         pictures = HowToPlayPictures(AssetPath + "drelk.px8");
@@ -139,19 +139,22 @@ TDlgHowToPlay::TDlgHowToPlay(QWidget* parent) : QDialog(parent) {
         pictures.clear();
     }
     auto* grid = new QGridLayout(this);
-    grid->setHorizontalSpacing(14);
-    grid->setVerticalSpacing(10);
+    grid->setHorizontalSpacing(Zoomed(14));
+    grid->setVerticalSpacing(Zoomed(10));
     for (int i = 0; i < 3; ++i) {
         imgStep[i] = new QLabel(this);
         imgStep[i]->setObjectName(QStringLiteral("imgStep%1").arg(i + 1));
         imgStep[i]->setAlignment(Qt::AlignCenter);
         if (static_cast<std::size_t>(i) < pictures.size()) {
-            imgStep[i]->setPixmap(QPixmap::fromImage(pictures[static_cast<std::size_t>(i)]));
+            // The board's own pixels, each a block as on the zoomed board.
+            const QImage& picture = pictures[static_cast<std::size_t>(i)];
+            imgStep[i]->setPixmap(QPixmap::fromImage(picture.scaled(
+                Zoomed(picture.size()), Qt::IgnoreAspectRatio, Qt::FastTransformation)));
         }
         lblStep[i] = new QLabel(QString::fromUtf8(kHowToPlayCaptions[i]), this);
         lblStep[i]->setObjectName(QStringLiteral("lblStep%1").arg(i + 1));
         lblStep[i]->setWordWrap(true);
-        lblStep[i]->setFixedWidth(190);
+        lblStep[i]->setFixedWidth(Zoomed(190));
         lblStep[i]->setAlignment(Qt::AlignTop | Qt::AlignLeft);
         grid->addWidget(imgStep[i], 0, i, Qt::AlignHCenter | Qt::AlignTop);
         grid->addWidget(lblStep[i], 1, i, Qt::AlignTop);

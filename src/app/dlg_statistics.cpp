@@ -104,7 +104,7 @@ TDlgStatistics::TDlgStatistics(const TStatistics& stats, std::function<const TSt
     : QDialog(parent), Reset(std::move(reset)) {
     setObjectName(QStringLiteral("DlgStatistics"));
     setWindowTitle(QStringLiteral("Statistics"));
-    setFont(DialogFont(QStringLiteral("Arial"), 13));
+    setFont(ZoomedDialogFont(QStringLiteral("Arial"), 13));
     auto* layout = new QVBoxLayout(this);
     lblSeries = new QLabel(this);
     lblSeries->setObjectName(QStringLiteral("lblSeries"));
@@ -120,7 +120,7 @@ TDlgStatistics::TDlgStatistics(const TStatistics& stats, std::function<const TSt
     grdPlayers->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdPlayers->setSelectionMode(QAbstractItemView::NoSelection);
     grdPlayers->setSortingEnabled(false);
-    grdPlayers->setMinimumSize(600, 200);
+    grdPlayers->setMinimumSize(Zoomed(QSize(600, 200)));
     layout->addWidget(grdPlayers);
     auto* buttons = new QHBoxLayout;
     cmdReset = new QPushButton(QStringLiteral("Reset..."), this);

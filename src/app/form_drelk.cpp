@@ -784,6 +784,11 @@ void TFormDrelk::MakeAboutDialog() {
 }
 
 void TFormDrelk::ShowAboutDialog() {
+    // A box made before the window's zoom changed is made anew at the zoom of now.
+    if (DlgAbout != nullptr && DlgAbout->property("DialogZoom").toInt() != DialogZoom()) {
+        delete DlgAbout;
+        DlgAbout = nullptr;
+    }
     MakeAboutDialog();
     DlgAbout->exec();
 }
@@ -1028,6 +1033,7 @@ void TFormDrelk::SetZoom(int zoom) {
 
 void TFormDrelk::LayoutControls() {
     const int zoom = Zoom();
+    SetDialogZoom(zoom);
     for (TKivButtonWidget* b : {cmdSound, cmdSetName, cmdNewGame, cmdHelp, cmdAbout, cmdReset}) {
         if (b != nullptr) {
             b->SetZoom(zoom);
