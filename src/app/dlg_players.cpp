@@ -115,7 +115,18 @@ protected:
             const int x = groove.left() + thumb.width() / 2 +
                           QStyle::sliderPositionFromValue(minimum(), maximum(), level,
                                                           groove.width() - thumb.width());
-            painter.drawLine(x, groove.bottom() - 2, x, groove.bottom());
+            // The last step, the perfect player, has a notch through the whole track.
+            const int top = level == maximum() ? groove.top() : groove.bottom() - 2;
+            painter.drawLine(x, top, x, groove.bottom());
+        }
+        // The style draws no focus on a scroll bar; the keys set this one, so it shows it has them.
+        if (hasFocus()) {
+            QPen pen(palette().color(QPalette::Active, QPalette::Highlight));
+            pen.setWidth(std::max(1, height() / 9));
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            const int inset = pen.width() / 2;
+            painter.drawRect(rect().adjusted(inset, inset, -inset - 1, -inset - 1));
         }
     }
 };
@@ -247,6 +258,9 @@ void TDlgPlayers::MakePlayerGroup(int top, const QString& caption, QGroupBox*& g
     level->setSingleStep(1);
     level->setPageStep(1);
     level->setValue(kLowestLevel);
+    level->setToolTip(QStringLiteral("The computer's level: 1 plays easily, each step looks "
+                                     "further ahead; the last step, Perfect, always plays the "
+                                     "best move there is."));
     levelNumber = new QLabel(QString::number(kLowestLevel), group);
     levelNumber->setGeometry(Zoomed(QRect(408, 28, 17, 13)));
 }
@@ -312,6 +326,9 @@ uint8_t LevelOf(const QScrollBar* bar) {
 void ShowLevel(const QScrollBar* bar, QLabel* number) {
     const bool perfect = bar->value() == bar->maximum();
     number->setText(LevelText(bar));
+    QFont font = number->font();
+    font.setBold(perfect);
+    number->setFont(font);
     number->setGeometry(Zoomed(perfect ? QRect(343, 44, 82, 13) : QRect(408, 28, 17, 13)));
 }
 
@@ -327,9 +344,10 @@ void TDlgPlayers::scrLevel2Change() {
 
 void TDlgPlayers::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    // OK takes the focus first, so Enter confirms unchanged names at once; a disabled OK cannot
-    // take it, and Qt then leaves it with the first name.
-    cmdOK->setFocus(Qt::OtherFocusReason);
+    // The first name is ready to be typed over; OK stays the default, so Enter confirms
+    // unchanged names at once.
+    txtPlayer1->setFocus(Qt::OtherFocusReason);
+    txtPlayer1->selectAll();
 }
 
 bool ExecutePlayersDialog(std::string& name1, std::string& name2, uint8_t& level1, uint8_t& level2,
