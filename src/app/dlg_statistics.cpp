@@ -112,6 +112,17 @@ TDlgStatistics::TDlgStatistics(const TStatistics& stats, std::function<const TSt
     // Names are shown as typed, never read as markup.
     lblSeries->setTextFormat(Qt::PlainText);
     layout->addWidget(lblSeries);
+    // The two figures a player meets differ; saying how keeps a series' score and a name's points
+    // from looking like a mistake.
+    lblSeriesNote = new QLabel(
+        QStringLiteral("The series is the score on the board between the two names playing now: "
+                       "it goes on from run to run, and Reset Scores sets it back to 0. The table "
+                       "counts every game each name has played, against anyone, and is cleared "
+                       "only by Reset below."),
+        this);
+    lblSeriesNote->setObjectName(QStringLiteral("lblSeriesNote"));
+    lblSeriesNote->setWordWrap(true);
+    layout->addWidget(lblSeriesNote);
     grdPlayers = new QTableView(this);
     grdPlayers->setObjectName(QStringLiteral("grdPlayers"));
     Table = new TStatisticsTable(grdPlayers);

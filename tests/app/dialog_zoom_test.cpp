@@ -10,8 +10,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTextBrowser>
 #include <QtTest>
+
+#include <tuple>
 
 class DialogZoomTest : public QObject {
     Q_OBJECT
@@ -79,15 +82,24 @@ private slots:
             SetDialogZoom(zoom);
             TDlgStatistics dialog(stats, reset);
             dialog.adjustSize();
-            return std::make_pair(dialog.size(), dialog.font().pixelSize());
+            // The note on the two scores stands between the series and the table, whole.
+            const QLabel* note = dialog.lblSeriesNote;
+            const bool noteWhole =
+                note->geometry().top() > dialog.lblSeries->geometry().bottom() &&
+                note->geometry().bottom() < dialog.grdPlayers->geometry().top() &&
+                note->height() >= note->heightForWidth(note->width());
+            return std::make_tuple(dialog.size(), dialog.font().pixelSize(), noteWhole);
         };
-        const auto [plain, plainFont] = measured(1);
-        const auto [doubled, doubledFont] = measured(2);
+        const auto [plain, plainFont, plainNote] = measured(1);
+        const auto [doubled, doubledFont, doubledNote] = measured(2);
+        QVERIFY(plainNote);
+        QVERIFY(doubledNote);
         QCOMPARE(plainFont, 13);
         QCOMPARE(doubledFont, 26);
         QVERIFY2(doubled.width() >= plain.width() * 19 / 10,
                  qPrintable(QString::number(doubled.width())));
-        QVERIFY2(doubled.height() >= plain.height() * 17 / 10,
+        // The toolkit's margins stay as they are, and the wrapped note may break differently.
+        QVERIFY2(doubled.height() >= plain.height() * 16 / 10,
                  qPrintable(QString::number(doubled.height())));
     }
 
