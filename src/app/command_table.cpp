@@ -92,7 +92,7 @@ QString KeyListHtml() {
                     .arg(shown.join(QStringLiteral(", ")),
                          QString::fromUtf8(command.KeyHelp).toHtmlEscaped());
     }
-    return QStringLiteral("\n<h3>Keyboard shortcuts</h3>\n"
+    return QStringLiteral("\n<h3><a name=\"keys\"></a>Keyboard shortcuts</h3>\n"
                           "<table cellspacing=\"0\" cellpadding=\"2\">\n") +
            rows + QStringLiteral("</table>\n");
 }
@@ -146,10 +146,18 @@ QAction* TWindowCommands::AddTo(QMenu& menu, const TCommand& command) {
     action->setShortcuts(keys);
     // The keys themselves are read by HandleKey; the menu only shows them.
     action->setShortcutContext(Qt::WidgetShortcut);
-    QObject::connect(action, &QAction::triggered, &menu, [this, &command] { Trigger(command); });
+    QObject::connect(action, &QAction::triggered, &menu, [this, &command] {
+        Trigger(command);
+        // A ticked item shows what the command made of it, not only the click's own toggle.
+        Refresh();
+    });
     Actions.emplace_back(&command, action);
     if (command.Enabled != nullptr) {
         action->setEnabled(command.Enabled(Form));
+    }
+    if (command.Checked != nullptr) {
+        action->setCheckable(true);
+        action->setChecked(command.Checked(Form));
     }
     return action;
 }
@@ -169,6 +177,26 @@ void TWindowCommands::AddContextCommands(QMenu& menu) {
     }
 }
 
+void TWindowCommands::AddMenuCommands(QMenu& menu, TMenuPlace place) {
+    std::vector<const TCommand*> items;
+    for (const TCommand& command : WindowCommands()) {
+        if (command.Menu == place && command.MenuText != nullptr) {
+            items.push_back(&command);
+        }
+    }
+    std::stable_sort(items.begin(), items.end(), [](const TCommand* a, const TCommand* b) {
+        return a->MenuOrder < b->MenuOrder;
+    });
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0 && items[i]->MenuOrder / 10 != items[i - 1]->MenuOrder / 10) {
+            menu.addSeparator();
+        }
+        AddTo(menu, *items[i]);
+    }
+    // Shown only when opened, so the conditions are read then rather than a tick earlier.
+    QObject::connect(&menu, &QMenu::aboutToShow, &menu, [this] { Refresh(); });
+}
+
 QAction* TWindowCommands::ActionOf(const TCommand& command) const {
     for (auto it = Actions.rbegin(); it != Actions.rend(); ++it) {
         if (it->first == &command && it->second != nullptr) {
@@ -180,10 +208,19 @@ QAction* TWindowCommands::ActionOf(const TCommand& command) const {
 
 void TWindowCommands::Refresh() {
     for (const auto& [command, action] : Actions) {
-        if (action != nullptr && command->Enabled != nullptr) {
+        if (action == nullptr) {
+            continue;
+        }
+        if (command->Enabled != nullptr) {
             const bool enabled = command->Enabled(Form);
             if (action->isEnabled() != enabled) {
                 action->setEnabled(enabled);
+            }
+        }
+        if (command->Checked != nullptr) {
+            const bool on = command->Checked(Form);
+            if (action->isChecked() != on) {
+                action->setChecked(on);
             }
         }
     }

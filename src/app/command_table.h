@@ -43,12 +43,16 @@ struct TCommand {
     const char* KeyHelp = nullptr;
     QList<TCommandKey> Keys = {};
     TMenuPlace Menu = TMenuPlace::None;
+    // Its place in its menu, lowest first; the tens are groups, set apart by a separator.
+    int MenuOrder = 0;
     // The group of the right-click menu it is in, 1 upwards in the menu's order; 0 none.
     int ContextGroup = 0;
     // Whether a held key runs it again; any other command runs once per press.
     bool Repeats = false;
     // When it may run; none: always.
     bool (*Enabled)(const TFormDrelk&) = nullptr;
+    // Whether it is on, for a command that switches something; its menu items then show a tick.
+    bool (*Checked)(const TFormDrelk&) = nullptr;
     // What it does, with its key's argument (0 from a menu or a button). None for the keys the
     // toolkit itself handles (Tab, Esc), which the table holds for the help's list.
     void (*Run)(TFormDrelk&, int argument) = nullptr;
@@ -88,9 +92,11 @@ public:
     QAction* AddTo(QMenu& menu, const TCommand& command);
     // The right-click menu's commands, group by group, each group closed by a separator.
     void AddContextCommands(QMenu& menu);
+    // The commands of one menu of the menu bar, in their order, a separator between groups.
+    void AddMenuCommands(QMenu& menu, TMenuPlace place);
     // The action made for the command, the last one when there are several; null when none.
     QAction* ActionOf(const TCommand& command) const;
-    // Enables every action made as its command's condition says now.
+    // Enables (and ticks) every action made as its command's conditions say now.
     void Refresh();
 
 private:

@@ -1,6 +1,9 @@
 // DialogFont and the substitutions that map the classic face names onto Liberation faces.
 #include "app/dialog_fonts.h"
 
+#include <QApplication>
+
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -18,6 +21,8 @@ void RegisterSubstitutions() {
     });
 }
 
+int CurrentZoom = 1;
+
 } // namespace
 
 QFont DialogFont(const QString& family, int pixelSize, bool bold) {
@@ -26,4 +31,43 @@ QFont DialogFont(const QString& family, int pixelSize, bool bold) {
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     return font;
+}
+
+void SetDialogZoom(int zoom) {
+    zoom = std::max(1, zoom);
+    if (zoom == CurrentZoom) {
+        return;
+    }
+    // The boxes the toolkit makes take the application's font: their class gets it zoomed.
+    static const QFont base = QApplication::font();
+    CurrentZoom = zoom;
+    QFont font = base;
+    if (base.pixelSize() > 0) {
+        font.setPixelSize(base.pixelSize() * zoom);
+    } else {
+        font.setPointSizeF(base.pointSizeF() * zoom);
+    }
+    for (const char* kind : {"QMessageBox", "QInputDialog", "QProgressDialog"}) {
+        QApplication::setFont(font, kind);
+    }
+}
+
+int DialogZoom() {
+    return CurrentZoom;
+}
+
+QFont ZoomedDialogFont(const QString& family, int pixelSize, bool bold) {
+    return DialogFont(family, pixelSize * CurrentZoom, bold);
+}
+
+int Zoomed(int length) {
+    return length * CurrentZoom;
+}
+
+QRect Zoomed(const QRect& place) {
+    return {place.topLeft() * CurrentZoom, place.size() * CurrentZoom};
+}
+
+QSize Zoomed(const QSize& size) {
+    return size * CurrentZoom;
 }

@@ -48,7 +48,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const 
                   const QFont& font, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(place);
+    label->setGeometry(Zoomed(place));
     label->setFont(font);
     label->setAlignment(alignment);
     return label;
@@ -100,10 +100,12 @@ TDlgAbout::TDlgAbout(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("DlgAbout"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
-    setFixedSize(427, 280);
-    const QFont arial12 = DialogFont(QStringLiteral("Arial"), 12);
-    const QFont arial11 = DialogFont(QStringLiteral("Arial"), 11);
-    const QFont arial16Bold = DialogFont(QStringLiteral("Arial"), 16, true);
+    // Made at the dialogs' zoom; a window zoomed later makes it anew.
+    setProperty("DialogZoom", DialogZoom());
+    setFixedSize(Zoomed(QSize(427, 280)));
+    const QFont arial12 = ZoomedDialogFont(QStringLiteral("Arial"), 12);
+    const QFont arial11 = ZoomedDialogFont(QStringLiteral("Arial"), 11);
+    const QFont arial16Bold = ZoomedDialogFont(QStringLiteral("Arial"), 16, true);
     setFont(arial12);
     QPalette grey = palette();
     grey.setColor(QPalette::Window, kDialogGrey);
@@ -116,19 +118,19 @@ TDlgAbout::TDlgAbout(QWidget* parent) : QDialog(parent) {
     // Created bottom to top: the bevel and the shapes lie under the labels.
     Bevel1 = new TBevelWidget(this);
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
-    Bevel1->setGeometry(7, 8, 413, 233);
+    Bevel1->setGeometry(Zoomed(QRect(7, 8, 413, 233)));
     Shape1 = new TShapeWidget(this, kShapeYellow);
     Shape1->setObjectName(QStringLiteral("Shape1"));
-    Shape1->setGeometry(19, 123, 76, 37);
+    Shape1->setGeometry(Zoomed(QRect(19, 123, 76, 37)));
     Shape2 = new TShapeWidget(this, kShapeYellow);
     Shape2->setObjectName(QStringLiteral("Shape2"));
-    Shape2->setGeometry(332, 123, 76, 37);
+    Shape2->setGeometry(Zoomed(QRect(332, 123, 76, 37)));
     Shape3 = new TShapeWidget(this, Qt::white);
     Shape3->setObjectName(QStringLiteral("Shape3"));
-    Shape3->setGeometry(97, 129, 233, 25);
+    Shape3->setGeometry(Zoomed(QRect(97, 129, 233, 25)));
 
     Label1 = MakeLabel(this, "Label1", QStringLiteral("Drelk"), QRect(156, 19, 116, 55),
-                       DialogFont(QStringLiteral("Times New Roman"), 48, true));
+                       ZoomedDialogFont(QStringLiteral("Times New Roman"), 48, true));
     Label2 = MakeLabel(this, "Label2", QString::fromUtf8(kFreewareLine), QRect(42, 95, 342, 19),
                        arial16Bold, Qt::AlignHCenter | Qt::AlignTop);
     Label5 = MakeLabel(this, "Label5", QString::fromUtf8(kCreditLine1), QRect(41, 204, 342, 14),
@@ -137,7 +139,7 @@ TDlgAbout::TDlgAbout(QWidget* parent) : QDialog(parent) {
                        arial11, Qt::AlignHCenter | Qt::AlignTop);
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(20, 20, 65, 65);
+    Image1->setGeometry(Zoomed(QRect(20, 20, 65, 65)));
     const QPixmap logo(QStringLiteral(":/pictures/about_logo.png"));
     if (!logo.isNull()) {
         Image1->setPixmap(
@@ -161,12 +163,12 @@ TDlgAbout::TDlgAbout(QWidget* parent) : QDialog(parent) {
 
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setGeometry(340, 248, 75, 25);
+    cmdOK->setGeometry(Zoomed(QRect(340, 248, 75, 25)));
     cmdOK->setDefault(true);
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
     chkShowScreen = new QCheckBox(QStringLiteral("Show this screen on start-up"), this);
     chkShowScreen->setObjectName(QStringLiteral("chkShowScreen"));
-    chkShowScreen->setGeometry(4, 263, 181, 17);
+    chkShowScreen->setGeometry(Zoomed(QRect(4, 263, 181, 17)));
     // toggled fires for the program's changes as well as the user's, as a click event does.
     connect(chkShowScreen, &QCheckBox::toggled, this, &TDlgAbout::chkShowScreenClick);
 

@@ -75,8 +75,8 @@ TDlgAnalysis::TDlgAnalysis(QWidget* parent, const TGameAnalysis& analysis,
     : QDialog(parent), Analysis(analysis), Names(names) {
     setObjectName(QStringLiteral("DlgAnalysis"));
     setWindowTitle(QStringLiteral("Analysis of the last game"));
-    setFont(DialogFont(QStringLiteral("Arial"), 12));
-    resize(520, 440);
+    setFont(ZoomedDialogFont(QStringLiteral("Arial"), 12));
+    resize(Zoomed(QSize(520, 440)));
 
     lblExplain = new QLabel(
         QStringLiteral("Each move against the best play of this board: the points it gave away "

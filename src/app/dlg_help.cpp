@@ -34,15 +34,15 @@ TDlgHelp::TDlgHelp(QWidget* parent, const QString& resourceName) : QDialog(paren
     setWindowTitle(QStringLiteral("Rules of Drelk"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-    setFont(DialogFont(QStringLiteral("Arial"), 12));
-    resize(kClientWidth, kClientHeight);
+    setFont(ZoomedDialogFont(QStringLiteral("Arial"), 12));
+    resize(Zoomed(QSize(kClientWidth, kClientHeight)));
     // Small enough to get out of the way, large enough that the button never covers the text.
-    setMinimumSize(200, 120);
+    setMinimumSize(Zoomed(QSize(200, 120)));
 
     richHelp = new QTextBrowser(this);
     richHelp->setObjectName(QStringLiteral("richHelp"));
-    richHelp->setGeometry(3, 3, 509, 277);
-    richHelp->setFont(DialogFont(QStringLiteral("Arial"), 12));
+    richHelp->setGeometry(Zoomed(QRect(3, 3, 509, 277)));
+    richHelp->setFont(ZoomedDialogFont(QStringLiteral("Arial"), 12));
     richHelp->setReadOnly(true);
     richHelp->setOpenLinks(false);
     richHelp->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -50,14 +50,14 @@ TDlgHelp::TDlgHelp(QWidget* parent, const QString& resourceName) : QDialog(paren
 
     cmdClose = new QPushButton(QStringLiteral("Close"), this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    cmdClose->setGeometry(437, 288, 75, 25);
+    cmdClose->setGeometry(Zoomed(QRect(437, 288, 75, 25)));
     cmdClose->setDefault(true);
     TCursorTable::Instance().Use(cmdClose, 1);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::accept);
 
     cmdHowToPlay = new QPushButton(QStringLiteral("How to play"), this);
     cmdHowToPlay->setObjectName(QStringLiteral("cmdHowToPlay"));
-    cmdHowToPlay->setGeometry(3, 288, 100, 25);
+    cmdHowToPlay->setGeometry(Zoomed(QRect(3, 288, 100, 25)));
     cmdHowToPlay->setAutoDefault(false);
     TCursorTable::Instance().Use(cmdHowToPlay, 1);
     connect(cmdHowToPlay, &QPushButton::clicked, this, [this] { ShowHowToPlayDialog(this); });
@@ -90,15 +90,23 @@ void TDlgHelp::resizeEvent(QResizeEvent* event) {
 void TDlgHelp::FormResize() {
     const int w = width();
     const int h = height();
-    cmdClose->move(w - kCloseRightGap - cmdClose->width(),
-                   h - kCloseBottomGap - cmdClose->height());
+    cmdClose->move(w - Zoomed(kCloseRightGap) - cmdClose->width(),
+                   h - Zoomed(kCloseBottomGap) - cmdClose->height());
     cmdHowToPlay->move(cmdHowToPlay->x(), cmdClose->y());
-    richHelp->resize(std::max(0, w - kTextRightGap - richHelp->x()),
-                     std::max(0, h - kTextBottomGap - richHelp->y()));
+    richHelp->resize(std::max(0, w - Zoomed(kTextRightGap) - richHelp->x()),
+                     std::max(0, h - Zoomed(kTextBottomGap) - richHelp->y()));
     richHelp->update();
 }
 
-void ShowRulesDialog(const QString& resourceName) {
+void TDlgHelp::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Once the text is laid out at the dialog's size the anchor has its place.
+    if (!OpenAt.isEmpty()) {
+        richHelp->scrollToAnchor(OpenAt);
+    }
+}
+
+void ShowRulesDialog(const QString& resourceName, const QString& anchor) {
     std::unique_ptr<TDlgHelp> dialog;
     try {
         dialog = std::make_unique<TDlgHelp>(nullptr, resourceName);
@@ -106,5 +114,6 @@ void ShowRulesDialog(const QString& resourceName) {
         QMessageBox::critical(nullptr, ApplicationTitle(), QString::fromStdString(e.what()));
         return;
     }
+    dialog->OpenAt = anchor;
     dialog->exec();
 }

@@ -24,14 +24,18 @@ public:
     // Opens the page with the pictures that a new player sees first.
     QPushButton* cmdHowToPlay;
     QTextBrowser* richHelp;
+    // The place of the document the dialog opens at: a named anchor, or the top when empty.
+    QString OpenAt;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void FormResize();
 };
 
 // Shows the rules dialog modally and frees it in every case. When the rules document cannot be
-// loaded, an error message is shown instead of the dialog.
-void ShowRulesDialog(const QString& resourceName = QString::fromLatin1(kRulesResource));
+// loaded, an error message is shown instead of the dialog. The dialog opens at the anchor named.
+void ShowRulesDialog(const QString& resourceName = QString::fromLatin1(kRulesResource),
+                     const QString& anchor = QString());

@@ -17,8 +17,8 @@ const char* const kHowToPlayCaptions[3] = {
     "Each turn you are offered two squares ahead of your piece: one and two squares away, or two "
     "and three. Click one of the blinking squares, or press its number, and your piece goes there.",
     "Valves open for the colour of the square your opponent stands on. Come to rest beside an "
-    "open valve and your piece is carried through it into the next lane; when both of its valves "
-    "are open it is carried back.",
+    "open valve and your piece is carried through it into the next lane (the dots and the arrow "
+    "trace the move); when both of its valves are open it is carried back.",
     "Land exactly on your goal, your opponent's home, to win 100 points and a bonus that grows "
     "with "
     "the way your opponent still had to go. When the pieces face each other with no square "
@@ -56,13 +56,16 @@ void OpenValveRightOf(TGameState& state, TPoint square) {
     state.Board[square.X + 1][square.Y].LeftPhase = 3;
 }
 
-// The part of the board from square `from` to square `to` (both included), drawn for `state`.
-QImage Draw(TPX8Library& library, TGameState& state, TPoint from, TPoint to) {
+// The part of the board from square `from` to square `to` (both included), drawn for `state`,
+// with the trace of a move when one is given.
+QImage Draw(TPX8Library& library, TGameState& state, TPoint from, TPoint to,
+            const TMoveTrace& trace = {}) {
     TPixelBuffer screen(BoardWidth, BoardHeight);
     // Only the squares are shown: no name is drawn.
     const TPlayerNames names;
     TBoardView view(library, state, names);
     view.SetDevice(screen.DC());
+    view.SetTrace(trace);
     FillBackground(*view.BoardSurface());
     DrawBoardFrames(*view.BoardSurface());
     view.MarkAllSquaresDirty();
@@ -102,22 +105,24 @@ std::vector<QImage> HowToPlayPictures(const std::string& libraryFile) {
     offer.CaretFrame = 4;
     pictures.push_back(Draw(library, offer, {1, 2}, {3, 6}));
 
-    // Player 2 stands on the colour of the valve right of player 1's square, which is open: the
-    // piece is half-way through it, facing the next lane.
+    // Player 2 stands on the colour of the valve right of the square player 1 came to rest on,
+    // which is open: the piece has gone through it into the next lane. It stands clear of the
+    // divider, so the open valve shows, and the move's trace marks the way down the lane and
+    // the carry across.
     TGameState carry = PictureBoard();
     const TPoint beside{3, 4};
+    const TPoint through{beside.X + 1, beside.Y};
     const uint8_t valve = carry.Board[beside.X][beside.Y].RightValve;
     carry.Board[5][2].Colour = static_cast<uint8_t>(valve - 1);
     PrepareBoard(carry);
-    carry.Pos[1] = beside;
+    carry.Pos[1] = through;
     carry.Pos[2] = {5, 2};
     OpenValveRightOf(carry, beside);
-    carry.Facing[1] = 3;
-    carry.AnimPlayer = 1;
-    const TPoint a = PieceOrigin(beside);
-    const TPoint b = PieceOrigin({beside.X + 1, beside.Y});
-    carry.AnimPixel = {(a.X + b.X) / 2, a.Y};
-    pictures.push_back(Draw(library, carry, {3, 1}, {5, 5}));
+    carry.Facing[1] = 6;
+    TMoveTrace way;
+    way.Squares = {{beside.X, beside.Y - 2}, {beside.X, beside.Y - 1}, beside, through};
+    way.Carries = {{beside.X, beside.Y, +1}};
+    pictures.push_back(Draw(library, carry, {3, 1}, {5, 5}, way));
 
     // Player 1 on its goal, player 2's home.
     TGameState win = PictureBoard();
@@ -131,7 +136,7 @@ std::vector<QImage> HowToPlayPictures(const std::string& libraryFile) {
 TDlgHowToPlay::TDlgHowToPlay(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("DlgHowToPlay"));
     setWindowTitle(QStringLiteral("How to play"));
-    setFont(DialogFont(QStringLiteral("Arial"), 13));
+    setFont(ZoomedDialogFont(QStringLiteral("Arial"), 13));
     std::vector<QImage> pictures;
     try {
         pictures = HowToPlayPictures(AssetPath + "drelk.px8");
@@ -139,19 +144,22 @@ TDlgHowToPlay::TDlgHowToPlay(QWidget* parent) : QDialog(parent) {
         pictures.clear();
     }
     auto* grid = new QGridLayout(this);
-    grid->setHorizontalSpacing(14);
-    grid->setVerticalSpacing(10);
+    grid->setHorizontalSpacing(Zoomed(14));
+    grid->setVerticalSpacing(Zoomed(10));
     for (int i = 0; i < 3; ++i) {
         imgStep[i] = new QLabel(this);
         imgStep[i]->setObjectName(QStringLiteral("imgStep%1").arg(i + 1));
         imgStep[i]->setAlignment(Qt::AlignCenter);
         if (static_cast<std::size_t>(i) < pictures.size()) {
-            imgStep[i]->setPixmap(QPixmap::fromImage(pictures[static_cast<std::size_t>(i)]));
+            // The board's own pixels, each a block as on the zoomed board.
+            const QImage& picture = pictures[static_cast<std::size_t>(i)];
+            imgStep[i]->setPixmap(QPixmap::fromImage(picture.scaled(
+                Zoomed(picture.size()), Qt::IgnoreAspectRatio, Qt::FastTransformation)));
         }
         lblStep[i] = new QLabel(QString::fromUtf8(kHowToPlayCaptions[i]), this);
         lblStep[i]->setObjectName(QStringLiteral("lblStep%1").arg(i + 1));
         lblStep[i]->setWordWrap(true);
-        lblStep[i]->setFixedWidth(190);
+        lblStep[i]->setFixedWidth(Zoomed(190));
         lblStep[i]->setAlignment(Qt::AlignTop | Qt::AlignLeft);
         grid->addWidget(imgStep[i], 0, i, Qt::AlignHCenter | Qt::AlignTop);
         grid->addWidget(lblStep[i], 1, i, Qt::AlignTop);

@@ -33,7 +33,7 @@ QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& cap
                         QStyle::StandardPixmap icon, const QRect& place) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
-    button->setGeometry(place);
+    button->setGeometry(Zoomed(place));
     const QIcon glyph = parent->style()->standardIcon(icon);
     if (!glyph.isNull()) {
         button->setIcon(glyph);
@@ -49,7 +49,7 @@ public:
     int pixelMetric(PixelMetric metric, const QStyleOption* option,
                     const QWidget* widget) const override {
         if (metric == PM_ScrollBarSliderMin) {
-            return kLevelThumbLength;
+            return Zoomed(kLevelThumbLength);
         }
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
@@ -115,7 +115,18 @@ protected:
             const int x = groove.left() + thumb.width() / 2 +
                           QStyle::sliderPositionFromValue(minimum(), maximum(), level,
                                                           groove.width() - thumb.width());
-            painter.drawLine(x, groove.bottom() - 2, x, groove.bottom());
+            // The last step, the perfect player, has a notch through the whole track.
+            const int top = level == maximum() ? groove.top() : groove.bottom() - 2;
+            painter.drawLine(x, top, x, groove.bottom());
+        }
+        // The style draws no focus on a scroll bar; the keys set this one, so it shows it has them.
+        if (hasFocus()) {
+            QPen pen(palette().color(QPalette::Active, QPalette::Highlight));
+            pen.setWidth(std::max(1, height() / 9));
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            const int inset = pen.width() / 2;
+            painter.drawRect(rect().adjusted(inset, inset, -inset - 1, -inset - 1));
         }
     }
 };
@@ -166,8 +177,8 @@ TDlgPlayers::TDlgPlayers(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Set Player Names"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
-    setFont(DialogFont(QStringLiteral("MS Sans Serif"), 11));
-    setFixedSize(454, 180);
+    setFont(ZoomedDialogFont(QStringLiteral("MS Sans Serif"), 11));
+    setFixedSize(Zoomed(QSize(454, 180)));
 
     cmdOK = MakeButton(this, QStringLiteral("cmdOK"), QStringLiteral("OK"),
                        QStyle::SP_DialogOkButton, QRect(145, 145, 77, 27));
@@ -184,10 +195,10 @@ TDlgPlayers::TDlgPlayers(QWidget* parent) : QDialog(parent) {
                     scrLevel2, lblLevNum2);
     // Under the name and the check box, left of where the word Perfect may stand.
     lblNote1 = new QLabel(gbxPlayer1);
-    lblNote1->setGeometry(12, 46, 290, 13);
+    lblNote1->setGeometry(Zoomed(QRect(12, 46, 290, 13)));
     lblNote1->hide();
     lblNote2 = new QLabel(gbxPlayer2);
-    lblNote2->setGeometry(12, 46, 290, 13);
+    lblNote2->setGeometry(Zoomed(QRect(12, 46, 290, 13)));
     lblNote2->hide();
     gbxPlayer1->setObjectName(QStringLiteral("gbxPlayer1"));
     txtPlayer1->setObjectName(QStringLiteral("txtPlayer1"));
@@ -226,27 +237,32 @@ void TDlgPlayers::MakePlayerGroup(int top, const QString& caption, QGroupBox*& g
                                   QLineEdit*& name, QCheckBox*& automatic, QLabel*& levelCaption,
                                   QScrollBar*& level, QLabel*& levelNumber) {
     group = new QGroupBox(caption, this);
-    group->setGeometry(9, top, 432, 61);
+    group->setGeometry(Zoomed(QRect(9, top, 432, 61)));
     name = new QLineEdit(group);
-    name->setGeometry(12, 24, 157, 21);
+    name->setGeometry(Zoomed(QRect(12, 24, 157, 21)));
     // As long a name as the settings and the statistics keep whole: a name comes back as typed.
     name->setMaxLength(static_cast<int>(kPlayerNameMax));
     automatic = new QCheckBox(QStringLiteral("Computer-controlled"), group);
-    automatic->setGeometry(184, 27, 113, 17);
+    automatic->setGeometry(Zoomed(QRect(184, 27, 113, 17)));
     // The caption is a few pixels wider in the faces we have than the box was drawn for; a
     // tighter gap after the tick and the room up to the level caption keep it whole.
-    automatic->setStyleSheet(QStringLiteral("QCheckBox { spacing: 4px; }"));
-    automatic->resize(std::min(std::max(113, automatic->sizeHint().width()), 308 - 184 - 1), 17);
+    automatic->setStyleSheet(QStringLiteral("QCheckBox { spacing: %1px; }").arg(Zoomed(4)));
+    automatic->resize(
+        std::min(std::max(Zoomed(113), automatic->sizeHint().width()), Zoomed(308 - 184 - 1)),
+        Zoomed(17));
     levelCaption = new QLabel(QStringLiteral("Level"), group);
-    levelCaption->setGeometry(308, 28, 26, 13);
+    levelCaption->setGeometry(Zoomed(QRect(308, 28, 26, 13)));
     level = new TLevelBar(group);
-    level->setGeometry(343, 26, 57, 17);
+    level->setGeometry(Zoomed(QRect(343, 26, 57, 17)));
     level->setRange(kLowestLevel, kDefaultHighestLevel);
     level->setSingleStep(1);
     level->setPageStep(1);
     level->setValue(kLowestLevel);
+    level->setToolTip(QStringLiteral("The computer's level: 1 plays easily, each step looks "
+                                     "further ahead; the last step, Perfect, always plays the "
+                                     "best move there is."));
     levelNumber = new QLabel(QString::number(kLowestLevel), group);
-    levelNumber->setGeometry(408, 28, 17, 13);
+    levelNumber->setGeometry(Zoomed(QRect(408, 28, 17, 13)));
 }
 
 void TDlgPlayers::SetMaxLevel(uint8_t cap) {
@@ -310,7 +326,10 @@ uint8_t LevelOf(const QScrollBar* bar) {
 void ShowLevel(const QScrollBar* bar, QLabel* number) {
     const bool perfect = bar->value() == bar->maximum();
     number->setText(LevelText(bar));
-    number->setGeometry(perfect ? QRect(343, 44, 82, 13) : QRect(408, 28, 17, 13));
+    QFont font = number->font();
+    font.setBold(perfect);
+    number->setFont(font);
+    number->setGeometry(Zoomed(perfect ? QRect(343, 44, 82, 13) : QRect(408, 28, 17, 13)));
 }
 
 } // namespace
@@ -325,9 +344,10 @@ void TDlgPlayers::scrLevel2Change() {
 
 void TDlgPlayers::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    // OK takes the focus first, so Enter confirms unchanged names at once; a disabled OK cannot
-    // take it, and Qt then leaves it with the first name.
-    cmdOK->setFocus(Qt::OtherFocusReason);
+    // The first name is ready to be typed over; OK stays the default, so Enter confirms
+    // unchanged names at once.
+    txtPlayer1->setFocus(Qt::OtherFocusReason);
+    txtPlayer1->selectAll();
 }
 
 bool ExecutePlayersDialog(std::string& name1, std::string& name2, uint8_t& level1, uint8_t& level2,

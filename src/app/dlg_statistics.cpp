@@ -104,7 +104,7 @@ TDlgStatistics::TDlgStatistics(const TStatistics& stats, std::function<const TSt
     : QDialog(parent), Reset(std::move(reset)) {
     setObjectName(QStringLiteral("DlgStatistics"));
     setWindowTitle(QStringLiteral("Statistics"));
-    setFont(DialogFont(QStringLiteral("Arial"), 13));
+    setFont(ZoomedDialogFont(QStringLiteral("Arial"), 13));
     auto* layout = new QVBoxLayout(this);
     lblSeries = new QLabel(this);
     lblSeries->setObjectName(QStringLiteral("lblSeries"));
@@ -112,6 +112,17 @@ TDlgStatistics::TDlgStatistics(const TStatistics& stats, std::function<const TSt
     // Names are shown as typed, never read as markup.
     lblSeries->setTextFormat(Qt::PlainText);
     layout->addWidget(lblSeries);
+    // The two figures a player meets differ; saying how keeps a series' score and a name's points
+    // from looking like a mistake.
+    lblSeriesNote = new QLabel(
+        QStringLiteral("The series is the score on the board between the two names playing now: "
+                       "it goes on from run to run, and Reset Scores sets it back to 0. The table "
+                       "counts every game each name has played, against anyone, and is cleared "
+                       "only by Reset below."),
+        this);
+    lblSeriesNote->setObjectName(QStringLiteral("lblSeriesNote"));
+    lblSeriesNote->setWordWrap(true);
+    layout->addWidget(lblSeriesNote);
     grdPlayers = new QTableView(this);
     grdPlayers->setObjectName(QStringLiteral("grdPlayers"));
     Table = new TStatisticsTable(grdPlayers);
@@ -120,7 +131,7 @@ TDlgStatistics::TDlgStatistics(const TStatistics& stats, std::function<const TSt
     grdPlayers->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdPlayers->setSelectionMode(QAbstractItemView::NoSelection);
     grdPlayers->setSortingEnabled(false);
-    grdPlayers->setMinimumSize(600, 200);
+    grdPlayers->setMinimumSize(Zoomed(QSize(600, 200)));
     layout->addWidget(grdPlayers);
     auto* buttons = new QHBoxLayout;
     cmdReset = new QPushButton(QStringLiteral("Reset..."), this);

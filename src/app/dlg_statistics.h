@@ -32,6 +32,8 @@ public:
     static constexpr int kRowsAtOnce = 1000;
 
     QLabel* lblSeries = nullptr;
+    // How the series' score differs from the names' totals in the table.
+    QLabel* lblSeriesNote = nullptr;
     QTableView* grdPlayers = nullptr;
     QPushButton* cmdReset = nullptr;
     QPushButton* cmdClose = nullptr;

@@ -12,12 +12,14 @@
 #include "app/dlg_about.h"
 #include "app/dlg_analysis.h"
 #include "app/dlg_help.h"
+#include "app/dlg_how_to_play.h"
 #include "app/dlg_players.h"
 #include "app/exact_hints.h"
 #include "app/game_memory.h"
 #include "app/guarded.h"
 #include "app/key_repeat.h"
 #include "app/kiv_button_widget.h"
+#include "app/menu_bar.h"
 #include "app/modal_hold.h"
 #include "app/name_text.h"
 #include "app/screen_check.h"
@@ -51,6 +53,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -71,6 +74,7 @@ constexpr char kSection[] = "Options";
 constexpr char kZoomKey[] = "Zoom";
 constexpr char kLeftKey[] = "Window Left";
 constexpr char kTopKey[] = "Window Top";
+constexpr char kMenuBarKey[] = "MenuBar";
 // What title bars and borders usually add, for sizing a window that is not yet on the screen.
 const QSize kUsualFrame(16, 48);
 // Where the status line and the names and scores stand in the picture at 1x.
@@ -263,7 +267,12 @@ TFormDrelk::~TFormDrelk() {
 }
 
 void TFormDrelk::MakeControls() {
-    pbxDrelk = new TPaintBox(*this, this);
+    // The picture and all that stands on it live in one area below the menu bar, so that a
+    // point of the area is a point of the picture at 1x.
+    BoardArea = new QWidget(this);
+    BoardArea->setObjectName(QStringLiteral("BoardArea"));
+    BoardArea->setGeometry(0, 0, ClientWidth, ClientHeight);
+    pbxDrelk = new TPaintBox(*this, BoardArea);
     pbxDrelk->setGeometry(0, 0, ClientWidth, ClientHeight);
     struct ButtonPlace {
         TKivButtonWidget** Field;
@@ -283,7 +292,7 @@ void TFormDrelk::MakeControls() {
         {&cmdReset, "cmdReset", "res_btn", 37, 172, "actResetScores", "Reset scores"},
     };
     for (const ButtonPlace& p : places) {
-        auto* button = new TKivButtonWidget(this, QString::fromLatin1(p.Name));
+        auto* button = new TKivButtonWidget(BoardArea, QString::fromLatin1(p.Name));
         button->move(p.Left, p.Top);
         // Where the button stands at 1x; LayoutControls places it at the zoom.
         button->setProperty("Place", QPoint(p.Left, p.Top));
@@ -310,8 +319,8 @@ void TFormDrelk::MakeControls() {
         setTabOrder(order[i - 1], order[i]);
     }
     // Over the strip below the board and the panel beside the title, which the board draws.
-    accStatus =
-        new TAccessibleText(this, QStringLiteral("Status line"), QAccessible::StatusBar, [this] {
+    accStatus = new TAccessibleText(
+        BoardArea, QStringLiteral("Status line"), QAccessible::StatusBar, [this] {
             // A hint asked for stands in for the status of its turn.
             if (HintShown) {
                 return HintLine;
@@ -321,11 +330,20 @@ void TFormDrelk::MakeControls() {
         });
     accStatus->setGeometry(kStatusArea);
     accScores = new TAccessibleText(
-        this, QStringLiteral("Names and scores"), QAccessible::StaticText,
+        BoardArea, QStringLiteral("Names and scores"), QAccessible::StaticText,
         [this] { return BoardView == nullptr ? QString() : DescribeScores(*Game, Names); });
     accScores->setGeometry(kScoresArea);
-    KeySelectionFrame = new TKeySelectionFrame(this);
+    KeySelectionFrame = new TKeySelectionFrame(BoardArea);
     KeySelectionFrame->hide();
+
+    const TMenuBarMenus menus = MakeMenuBar(*this, *Commands);
+    mnuBar = menus.Bar;
+    // The trace and the pace go with the zoom, before the group of the sound.
+    const QList<QAction*> viewItems = menus.View->actions();
+    const qsizetype sound = viewItems.indexOf(Commands->ActionOf(CommandNamed("actSound")));
+    AddGuidanceMenuItems(menus.View, sound > 0 ? viewItems[sound - 1] : nullptr);
+    setMinimumSize(WindowSizeAt(1));
+    resize(WindowSizeAt(1));
 
     tmrTick = new QTimer(this);
     tmrTick->setObjectName(QStringLiteral("tmrTick"));
@@ -546,6 +564,7 @@ void TFormDrelk::LoadSettings() {
     }
     ChangeLevels(*Game, levels[0], levels[1]);
     SetSound(IniReadString(kSection, "Sound On", "1", file) == "1");
+    SetMenuBarShown(IniReadString(kSection, kMenuBarKey, "1", file) != "0");
     // The window's zoom and place are the player's comfort, not the game's: a value that makes
     // no sense is passed over rather than stopping the start.
     std::optional<int> zoom = ZoomSetting(IniReadString(kSection, kZoomKey, "", file));
@@ -553,7 +572,8 @@ void TFormDrelk::LoadSettings() {
         const QScreen* s = screen();
         zoom = s == nullptr ? 1
                             : AutomaticZoom(s->availableGeometry().size(), s->devicePixelRatio(),
-                                            QSize(ClientWidth, ClientHeight), kUsualFrame);
+                                            QSize(ClientWidth, ClientHeight),
+                                            kUsualFrame + QSize(0, MenuBarHeight()));
     }
     SetZoom(*zoom);
     const std::optional<int32_t> left =
@@ -591,6 +611,10 @@ void TFormDrelk::SaveSettings() {
         IniWriteString(kSection, kLeftKey, file, std::to_string(NormalFramePlace->x()));
         IniWriteString(kSection, kTopKey, file, std::to_string(NormalFramePlace->y()));
     }
+    // Written once it differs from the default, as the guidance's settings are.
+    if (!BarShown || !IniReadString(kSection, kMenuBarKey, "", file).empty()) {
+        IniWriteString(kSection, kMenuBarKey, file, BarShown ? "1" : "0");
+    }
     SaveGuidanceSettings(file);
 }
 
@@ -616,7 +640,7 @@ QLabel* TFormDrelk::VersionLabel() {
     if (lblVersion == nullptr) {
         // Made on first need: its text is the first in the window, and measuring it loads the
         // fonts, which would otherwise hold up the window's first appearance.
-        lblVersion = new QLabel(this);
+        lblVersion = new QLabel(BoardArea);
         lblVersion->setObjectName(QStringLiteral("lblVersion"));
         lblVersion->setAlignment(Qt::AlignRight | Qt::AlignTop);
         lblVersion->setAttribute(Qt::WA_TranslucentBackground);
@@ -744,9 +768,21 @@ void TFormDrelk::cmdAboutClick() {
     RestartClock(*Game);
 }
 
+bool TFormDrelk::ScoresToReset() const {
+    return Game->Score[1] != 0 || Game->Score[2] != 0;
+}
+
+void TFormDrelk::ShowHowToPlay() {
+    ShowHowToPlayDialog(this);
+}
+
+void TFormDrelk::ShowKeyList() {
+    ShowRulesDialog(QString::fromLatin1(kRulesResource), QStringLiteral("keys"));
+}
+
 void TFormDrelk::cmdResetClick() {
     // The button sits right under About: a stray click must not wipe out a series.
-    if (Game->Score[1] != 0 || Game->Score[2] != 0) {
+    if (ScoresToReset()) {
         QMessageBox box(QMessageBox::Question, ApplicationTitle(),
                         QString::fromLatin1(kResetQuestion), QMessageBox::Yes | QMessageBox::No,
                         this);
@@ -768,6 +804,11 @@ void TFormDrelk::MakeAboutDialog() {
 }
 
 void TFormDrelk::ShowAboutDialog() {
+    // A box made before the window's zoom changed is made anew at the zoom of now.
+    if (DlgAbout != nullptr && DlgAbout->property("DialogZoom").toInt() != DialogZoom()) {
+        delete DlgAbout;
+        DlgAbout = nullptr;
+    }
     MakeAboutDialog();
     DlgAbout->exec();
 }
@@ -961,7 +1002,32 @@ int TFormDrelk::LargestZoomOnScreen() const {
     if (frame.isNull()) {
         frame = isVisible() ? QSize() : kUsualFrame;
     }
-    return FittingZoom(s->availableGeometry().size() - frame, QSize(ClientWidth, ClientHeight));
+    return FittingZoom(s->availableGeometry().size() - frame - QSize(0, MenuBarHeight()),
+                       QSize(ClientWidth, ClientHeight));
+}
+
+int TFormDrelk::MenuBarHeight() const {
+    return BarShown && mnuBar != nullptr ? mnuBar->sizeHint().height() : 0;
+}
+
+QSize TFormDrelk::WindowSizeAt(int zoom) const {
+    return QSize(ClientWidth * zoom, ClientHeight * zoom + MenuBarHeight());
+}
+
+void TFormDrelk::SetMenuBarShown(bool shown) {
+    if (shown == BarShown || mnuBar == nullptr) {
+        return;
+    }
+    BarShown = shown;
+    mnuBar->setVisible(shown);
+    setMinimumSize(WindowSizeAt(1));
+    // The picture keeps its zoom: the window grows or shrinks by the bar.
+    if (isMaximized() || isFullScreen()) {
+        LayoutBoardArea();
+    } else {
+        SetZoom(Zoom());
+    }
+    Commands->Refresh();
 }
 
 void TFormDrelk::SetZoom(int zoom) {
@@ -969,8 +1035,10 @@ void TFormDrelk::SetZoom(int zoom) {
     if (isMaximized() || isFullScreen()) {
         showNormal();
     }
-    const QSize wanted(ClientWidth * ChosenZoom, ClientHeight * ChosenZoom);
+    const QSize wanted = WindowSizeAt(ChosenZoom);
     resize(wanted);
+    // A window whose size does not change gets no resize event, but the bar may have come or gone.
+    LayoutBoardArea();
     // A window grown on the screen keeps its whole frame on it (the window manager may take the
     // new size later than this); before it is shown, the start places it.
     if (isVisible() && screen() != nullptr && WindowPlacesKnown()) {
@@ -985,6 +1053,7 @@ void TFormDrelk::SetZoom(int zoom) {
 
 void TFormDrelk::LayoutControls() {
     const int zoom = Zoom();
+    SetDialogZoom(zoom);
     for (TKivButtonWidget* b : {cmdSound, cmdSetName, cmdNewGame, cmdHelp, cmdAbout, cmdReset}) {
         if (b != nullptr) {
             b->SetZoom(zoom);
@@ -1010,10 +1079,20 @@ void TFormDrelk::LayoutControls() {
 
 void TFormDrelk::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    LayoutBoardArea();
+}
+
+void TFormDrelk::LayoutBoardArea() {
     const QSize picture(ClientWidth, ClientHeight);
-    ZoomView = TZoomMap(size(), picture, FittingZoom(size(), picture));
-    if (pbxDrelk != nullptr) {
-        pbxDrelk->setGeometry(rect());
+    const int bar = MenuBarHeight();
+    const QRect area(0, bar, width(), std::max(0, height() - bar));
+    ZoomView = TZoomMap(area.size(), picture, FittingZoom(area.size(), picture));
+    if (mnuBar != nullptr && BarShown) {
+        mnuBar->setGeometry(0, 0, width(), bar);
+    }
+    if (BoardArea != nullptr) {
+        BoardArea->setGeometry(area);
+        pbxDrelk->setGeometry(BoardArea->rect());
         pbxDrelk->update();
     }
     LayoutControls();
@@ -1033,7 +1112,7 @@ void TFormDrelk::contextMenuEvent(QContextMenuEvent* event) {
         QWidget::contextMenuEvent(event);
         return;
     }
-    ViewMenu()->popup(mapToGlobal(ZoomView.PictureArea().center()));
+    ViewMenu()->popup(BoardArea->mapToGlobal(ZoomView.PictureArea().center()));
 }
 
 void TFormDrelk::showEvent(QShowEvent* event) {
@@ -1251,8 +1330,8 @@ void TFormDrelk::ShowHint() {
     HintShown = true;
     if (HintMark == nullptr) {
         // Made on first need: the window looks as before until a hint is asked for.
-        HintMark = new THintMark(this);
-        lblHint = new QLabel(this);
+        HintMark = new THintMark(BoardArea);
+        lblHint = new QLabel(BoardArea);
         lblHint->setObjectName(QStringLiteral("lblHint"));
         lblHint->setAlignment(Qt::AlignCenter);
         lblHint->setAttribute(Qt::WA_TransparentForMouseEvents);

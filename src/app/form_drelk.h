@@ -26,6 +26,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QMenuBar;
 class TBoardView;
 class TCellOverlay;
 class TGameMoves;
@@ -77,6 +78,8 @@ public:
     static constexpr int ClientWidth = 492;
     static constexpr int ClientHeight = 433;
 
+    // The part of the window below the menu bar: the paint box and the controls on the picture.
+    QWidget* BoardArea = nullptr;
     TPaintBox* pbxDrelk = nullptr;
     TKivButtonWidget* cmdSound = nullptr;
     TKivButtonWidget* cmdSetName = nullptr;
@@ -162,6 +165,20 @@ public:
     void ZoomOut() { SetZoom(Zoom() - 1); }
     // The View menu, which the window opens on a right click away from the board's targets.
     QMenu* ViewMenu();
+    // The menu bar above the picture, shown unless the player hid it (remembered by the
+    // settings); hidden, the window is the bar's height smaller.
+    bool MenuBarShown() const { return BarShown; }
+    void SetMenuBarShown(bool shown);
+    QMenuBar* MenuBar() const { return mnuBar; }
+    // The height the menu bar takes above the picture, 0 while it is hidden.
+    int MenuBarHeight() const;
+    // The window's size for the picture at zoom, the menu bar included.
+    QSize WindowSizeAt(int zoom) const;
+    int LargestZoom() const { return LargestZoomOnScreen(); }
+    bool ScoresToReset() const;
+    void ShowHowToPlay();
+    // The rules opened at their list of keys.
+    void ShowKeyList();
     // Where the window's frame stood when the settings were last saved; none when not known.
     std::optional<QPoint> SavedPlace() const { return SavedFramePlace; }
     // Whether the game's playback and the computer may go on: the window is shown, not
@@ -263,7 +280,8 @@ private:
 
     // The guidance's share of the window's work (form_drelk_guidance.cpp).
     void MakeGuidance();
-    void AddGuidanceMenuItems(QMenu* menu);
+    // Added before `before`, or at the end when it is null.
+    void AddGuidanceMenuItems(QMenu* menu, QAction* before = nullptr);
     void LoadGuidanceSettings(const std::string& file);
     void SaveGuidanceSettings(const std::string& file);
     void ScoreGained(int player);
@@ -331,6 +349,10 @@ private:
     // open.
     QColor MarginColour;
     QMenu* ZoomMenu = nullptr;
+    QMenuBar* mnuBar = nullptr;
+    bool BarShown = true;
+    // Places the picture below the menu bar at the zoom that fits the window.
+    void LayoutBoardArea();
     std::optional<QPoint> SavedFramePlace;
     // Where the frame stood when the window was last neither maximised nor minimised.
     std::optional<QPoint> NormalFramePlace;

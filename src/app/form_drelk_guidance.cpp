@@ -47,14 +47,16 @@ void TFormDrelk::MakeGuidance() {
     connect(cmdNewGame, &TKivButtonWidget::Decorate, this, [this] { DecorateNewGame(); });
 }
 
-void TFormDrelk::AddGuidanceMenuItems(QMenu* menu) {
-    menu->addSeparator();
-    QAction* lastMove = menu->addAction(QStringLiteral("Show Last Move"));
+void TFormDrelk::AddGuidanceMenuItems(QMenu* menu, QAction* before) {
+    menu->insertSeparator(before);
+    auto* lastMove = new QAction(QStringLiteral("Show Last Move"), menu);
+    menu->insertAction(before, lastMove);
     lastMove->setObjectName(QStringLiteral("actShowLastMove"));
     lastMove->setCheckable(true);
     lastMove->setChecked(LastMoveShown);
     connect(lastMove, &QAction::toggled, this, [this](bool on) { SetShowLastMove(on); });
-    QMenu* pace = menu->addMenu(QStringLiteral("Pace"));
+    auto* pace = new QMenu(QStringLiteral("Pace"), menu);
+    menu->insertMenu(before, pace);
     pace->setObjectName(QStringLiteral("mnuPace"));
     auto* paces = new QActionGroup(pace);
     for (const TPaceItem& item : kPaceItems) {

@@ -13,7 +13,8 @@ namespace {
 constexpr char kUsage[] = R"(usage: drelk [--help] [QT-OPTIONS]
 Starts Drelk, a race for two players through a board of coloured lanes and valves, in a window.
 Either side may be a person or the computer. Only one copy runs at a time: starting it again
-brings the running window to the front. F1 in the game shows the rules and the keys.
+brings the running window to the front. Every command is in the menu bar with its key; F1 in
+the game shows the rules and the keys.
 
 Options:
   -h, --help          print this text and exit

@@ -84,10 +84,21 @@ class Drelk:
         lines = result.stdout.split()
         return lines[0] if lines else None
 
-    def child(self, role, name=None):
-        """The window's child of that role (and name, when given)."""
+    def controls(self):
+        """The window's controls: its children, those of the area below the menu bar in its
+        place (the menu bar keeps its menus)."""
+        found = []
         for i in range(self.window.childCount):
             c = self.window.getChildAtIndex(i)
+            if c.childCount > 0 and c.getRoleName() != "menu bar":
+                found.extend(c.getChildAtIndex(j) for j in range(c.childCount))
+            else:
+                found.append(c)
+        return found
+
+    def child(self, role, name=None):
+        """The window's control of that role (and name, when given)."""
+        for c in self.controls():
             if c.getRoleName() == role and (name is None or c.name == name):
                 return c
         fail("no %s %r in the window" % (role, name))

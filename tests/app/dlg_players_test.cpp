@@ -57,9 +57,10 @@ private slots:
     void cancelChangesNothing_data();
     void cancelChangesNothing();
     void capZeroShowsTheErrorAndChangesNothing();
-    void okHasTheFocusAndEveryCaptionFits();
+    void firstNameHasTheCursorAndEveryCaptionFits();
     void levelBarShowsItsPositionAndKeepsKeysAndMouse_data();
     void levelBarShowsItsPositionAndKeepsKeysAndMouse();
+    void levelBarShowsItsFocusAndNamesPerfect();
     void noteUnderANameFollowsWhatTheBoardCanShow_data();
     void noteUnderANameFollowsWhatTheBoardCanShow();
     void noteComesAndGoesAsThePlayerTypes();
@@ -334,13 +335,15 @@ void TestDlgPlayers::capZeroShowsTheErrorAndChangesNothing() {
     QCOMPARE(dialog.scrLevel1->maximum(), 6);
 }
 
-void TestDlgPlayers::okHasTheFocusAndEveryCaptionFits() {
+void TestDlgPlayers::firstNameHasTheCursorAndEveryCaptionFits() {
     TDlgPlayers d;
     d.txtPlayer1->setText("Player 1");
     d.txtPlayer2->setText("Player 2");
     d.show();
     QVERIFY(QTest::qWaitForWindowActive(&d));
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.cmdOK));
+    // The name is ready to be typed over; Enter still confirms through the default OK.
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.txtPlayer1));
+    QCOMPARE(d.txtPlayer1->selectedText(), QStringLiteral("Player 1"));
     QVERIFY(d.cmdOK->isDefault());
     QCOMPARE(d.size(), QSize(454, 180));
     QCOMPARE(d.windowTitle(), QString("Set Player Names"));
@@ -359,6 +362,32 @@ void TestDlgPlayers::okHasTheFocusAndEveryCaptionFits() {
     QVERIFY(d.lblLevNum1->fontMetrics().horizontalAdvance("10") <= d.lblLevNum1->width());
     // The group box caption stays clear of the controls inside it.
     QVERIFY(d.gbxPlayer1->contentsRect().top() <= d.txtPlayer1->y());
+    QTest::keyClick(d.txtPlayer1, Qt::Key_Return);
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+}
+
+// The bar the keys move shows that it has them, and its last step reads as the perfect player.
+void TestDlgPlayers::levelBarShowsItsFocusAndNamesPerfect() {
+    TDlgPlayers d;
+    d.SetMaxLevel(6);
+    d.chkAuto1->setChecked(true);
+    d.scrLevel1->setEnabled(true);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QScrollBar* bar = d.scrLevel1;
+    d.txtPlayer1->setFocus();
+    const QImage unfocused = bar->grab().toImage();
+    bar->setFocus(Qt::TabFocusReason);
+    QVERIFY(bar->hasFocus());
+    QVERIFY(bar->grab().toImage() != unfocused);
+    QTest::keyClick(bar, Qt::Key_End);
+    QCOMPARE(d.lblLevNum1->text(), QStringLiteral("Perfect"));
+    QVERIFY(d.lblLevNum1->font().bold());
+    QVERIFY(d.lblLevNum1->fontMetrics().horizontalAdvance("Perfect") <= d.lblLevNum1->width());
+    QTest::keyClick(bar, Qt::Key_Left);
+    QCOMPARE(d.lblLevNum1->text(), QStringLiteral("6"));
+    QVERIFY(!d.lblLevNum1->font().bold());
+    QVERIFY(bar->toolTip().contains(QStringLiteral("Perfect")));
 }
 
 void TestDlgPlayers::levelBarShowsItsPositionAndKeepsKeysAndMouse_data() {

@@ -38,9 +38,8 @@ def run(drelk):
     pyatspi = drelk.pyatspi
     if drelk.window.getRoleName() != "frame":
         fail("the window is a %s, not a frame" % drelk.window.getRoleName())
-    buttons = [(drelk.window.getChildAtIndex(i).name, drelk.window.getChildAtIndex(i).description)
-               for i in range(drelk.window.childCount)
-               if drelk.window.getChildAtIndex(i).getRoleName() == "push button"]
+    buttons = [(c.name, c.description) for c in drelk.controls()
+               if c.getRoleName() == "push button"]
     if sorted(buttons) != sorted(BUTTONS):
         fail("the buttons are %r" % buttons)
 

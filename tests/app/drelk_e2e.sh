@@ -15,8 +15,8 @@ fail() { echo "FAIL: $*"; exit 1; }
 pid=$!
 window=$(e2e_window 60 "") || fail "no window with the caption Drelk"
 # The window may be found before it has its final size: give it time to settle.
-sized() { xdotool getwindowgeometry "$window" 2>/dev/null | grep -q 'Geometry: 492x433'; }
-e2e_wait 30 sized || fail "window is not 492x433: $(xdotool getwindowgeometry "$window" 2>&1)"
+sized() { xdotool getwindowgeometry "$window" 2>/dev/null | grep -Eq 'Geometry: 492x4[4-9][0-9]$'; }
+e2e_wait 30 sized || fail "window is not 492 x 433 and a menu bar: $(xdotool getwindowgeometry "$window" 2>&1)"
 sleep 1
 # The board is on the screen: the window's area holds many colours, not one.
 import -window root "$work/shot.png"

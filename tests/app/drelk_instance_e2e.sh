@@ -44,11 +44,11 @@ start() {
     pids+=("$started")
 }
 
-# The game windows (492x433 with the caption Drelk) on the screen.
+# The game windows (the 492x433 picture and a menu bar, with the caption Drelk) on the screen.
 game_windows() {
     local w
     for w in $(xdotool search --onlyvisible --name '^Drelk$' 2>/dev/null); do
-        xdotool getwindowgeometry "$w" 2>/dev/null | grep -q 'Geometry: 492x433' && echo "$w"
+        xdotool getwindowgeometry "$w" 2>/dev/null | grep -Eq 'Geometry: 492x4[4-9][0-9]$' && echo "$w"
     done
 }
 

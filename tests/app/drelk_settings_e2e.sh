@@ -70,7 +70,7 @@ run_case() {
         game_shown() {
             local w
             for w in $(xdotool search --onlyvisible --pid "$pid" --name '^Drelk$' 2>/dev/null); do
-                xdotool getwindowgeometry "$w" | grep -q 'Geometry: 492x433' && return 0
+                xdotool getwindowgeometry "$w" | grep -Eq 'Geometry: 492x4[4-9][0-9]$' && return 0
             done
             return 1
         }

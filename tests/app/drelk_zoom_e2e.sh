@@ -59,9 +59,11 @@ wait_size() {
     }
     e2e_wait 20 _sized "$1"
 }
+# The picture below the menu bar, B pixels high.
 shot() {
     sleep 0.5
-    import -window "$window" "$work/$1.png"
+    import -window "$window" "$work/$1-window.png"
+    convert "$work/$1-window.png" -crop "+0+$B" +repage "$work/$1.png"
     [ -z "${DRELK_SHOTS:-}" ] || cp "$work/$1.png" "$DRELK_SHOTS/"
 }
 # same IMAGE_A IMAGE_B: the number of pixels that differ is 0.
@@ -87,29 +89,36 @@ blocks() {
 
 printf '[Options]\nShowSplash=0\nAutolevel 1=0\nAutolevel 2=0\nZoom=1\n' >"$settings"
 start
-wait_size 492x433 || fail "1x: the window is ${W}x$H"
+# The menu bar's height, from the window's at 1x: the picture is 433 pixels below it.
+B=0
+_bar() {
+    measure
+    B=$((H - 433))
+    [ "$W" = 492 ] && [ "$B" -gt 0 ]
+}
+e2e_wait 20 _bar || fail "1x: the window is ${W}x$H, not 492 wide with a menu bar over 433"
 shot 1x
 xdotool key --window "$window" ctrl+equal
-wait_size 984x866 || fail "Ctrl+=: the window is ${W}x$H, not 2x"
+wait_size 984x$((866 + B)) || fail "Ctrl+=: the window is ${W}x$H, not 2x"
 shot 2x
 blocks 2x 2 || fail "2x: a 2 x 2 block holds more than one colour"
 title_at 2x 2 0 0 || fail "2x: the picture is not the 1x one scaled"
 xdotool key --window "$window" ctrl+plus
-wait_size 1476x1299 || fail "Ctrl++: the window is ${W}x$H, not 3x"
+wait_size 1476x$((1299 + B)) || fail "Ctrl++: the window is ${W}x$H, not 3x"
 shot 3x
 blocks 3x 3 || fail "3x: a 3 x 3 block holds more than one colour"
 title_at 3x 3 0 0 || fail "3x: the picture is not the 1x one scaled"
 [ $((Y + H)) -le "$screen_h" ] || fail "3x: the window runs off the screen's bottom (at $Y)"
 xdotool key --window "$window" ctrl+equal
 sleep 0.5
-wait_size 1476x1299 || fail "4x does not fit on the screen, yet the window is ${W}x$H"
+wait_size 1476x$((1299 + B)) || fail "4x does not fit on the screen, yet the window is ${W}x$H"
 
 xdotool key --window "$window" ctrl+minus
-wait_size 984x866 || fail "Ctrl+-: the window is ${W}x$H, not 2x"
+wait_size 984x$((866 + B)) || fail "Ctrl+-: the window is ${W}x$H, not 2x"
 xdotool windowsize --sync "$window" 1100 900
 wait_size 1100x900 || fail "the window was not resized: ${W}x$H"
 shot resized
-title_at resized 2 58 17 || fail "1100 x 900: not the 2x picture centred"
+title_at resized 2 58 $(((900 - B - 866) / 2)) || fail "1100 x 900: not the 2x picture centred"
 convert "$work/1x.png" -crop 1x1+0+432 txt:- | tail -n 1 | awk '{ print $3 }' >"$work/back"
 convert "$work/resized.png" -crop 1x1+3+3 txt:- | tail -n 1 | awk '{ print $3 }' >"$work/margin"
 cmp -s "$work/back" "$work/margin" ||
@@ -125,15 +134,15 @@ sleep 1
 measure
 [ "$W" -gt 1400 ] || fail "the window was not maximised: ${W}x$H"
 zoom=3
-[ "$H" -ge 1299 ] || zoom=2
+[ $((H - B)) -ge 1299 ] || zoom=2
 shot maximised
-title_at maximised "$zoom" $(((W - 492 * zoom) / 2)) $(((H - 433 * zoom) / 2)) ||
+title_at maximised "$zoom" $(((W - 492 * zoom) / 2)) $(((H - B - 433 * zoom) / 2)) ||
     fail "maximised at ${W}x$H: not the ${zoom}x picture centred"
 title_bar
 sleep 1
 
 xdotool key --window "$window" ctrl+0
-wait_size 492x433 || fail "Ctrl+0: the window is ${W}x$H, not 1x"
+wait_size 492x$((433 + B)) || fail "Ctrl+0: the window is ${W}x$H, not 1x"
 xdotool windowmove --sync "$window" 210 160
 sleep 0.5
 measure

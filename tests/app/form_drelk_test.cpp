@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -135,7 +136,10 @@ private slots:
                  QStringLiteral("Sound is now on. Click button to turn it off."));
         QCOMPARE(form.cmdNewGame->Hint(), QStringLiteral("Abandon this game, start a new one"));
         QCOMPARE(form.windowTitle(), QStringLiteral("Drelk"));
-        QCOMPARE(form.size(), QSize(492, 433));
+        // The picture at its own size, the menu bar above it.
+        QCOMPARE(form.BoardArea->geometry(), QRect(0, form.MenuBar()->height(), 492, 433));
+        QVERIFY(form.MenuBar()->height() > 0);
+        QCOMPARE(form.size(), QSize(492, 433 + form.MenuBar()->height()));
         // The version label is made on first need, right-aligned where the form puts it.
         QCOMPARE(form.VersionLabel()->text(), QStringLiteral("V1.7.5.1 (2011-06-27)"));
         QCOMPARE(form.VersionLabel()->geometry().right(), 446);
@@ -967,13 +971,17 @@ private slots:
         TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\nZoom=1\n");
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        const QImage plain = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const auto picturePart = [&form] {
+            return form.BoardArea->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage plain = picturePart();
         QCOMPARE(plain.size(), QSize(492, 433));
 
         const QSize picture(492, 433);
-        form.resize(picture * zoom + extra);
+        const QSize bar(0, form.MenuBarHeight());
+        form.resize(picture * zoom + extra + bar);
         QCOMPARE(form.Zoom(), zoom);
-        const QImage zoomed = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage zoomed = picturePart();
         QCOMPARE(zoomed.size(), picture * zoom + extra);
         const QPoint origin(extra.width() / 2, extra.height() / 2);
         QCOMPARE(form.ZoomMapping().Origin(), origin);
@@ -1001,8 +1009,8 @@ private slots:
         }
         // Back at 1x the window is what it was.
         form.SetZoom(1);
-        QCOMPARE(form.size(), picture);
-        QCOMPARE(form.grab().toImage().convertToFormat(QImage::Format_RGB32), plain);
+        QCOMPARE(form.size(), picture + bar);
+        QCOMPARE(picturePart(), plain);
     }
 
     void pressAtTheScaledCentreOfATargetPlaysIt_data() {
@@ -1019,7 +1027,7 @@ private slots:
         QFETCH(int, target);
         QFETCH(QSize, extra);
         TFormDrelk& form = MakeForm("[Options]\nAutolevel 1=0\nAutolevel 2=0\nShowSplash=0\n");
-        form.resize(QSize(492, 433) * zoom + extra);
+        form.resize(QSize(492, 433) * zoom + extra + QSize(0, form.MenuBarHeight()));
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(form.Zoom(), zoom);
@@ -1048,7 +1056,7 @@ private slots:
         TFormDrelk& form = MakeForm("[Options]\nAutolevel 1=0\nAutolevel 2=0\nShowSplash=0\n");
         // 2x with a wide margin on each side: a 1x point of a target, moved left by the margin,
         // falls in the margin.
-        form.resize(492 * 2 + 400, 433 * 2);
+        form.resize(492 * 2 + 400, 433 * 2 + form.MenuBarHeight());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(form.ZoomMapping().Origin(), QPoint(200, 0));
@@ -1061,7 +1069,7 @@ private slots:
 
     void buttonsFollowTheZoom() {
         TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\nSound On=1\n");
-        form.resize(492 * 3, 433 * 3);
+        form.resize(492 * 3, 433 * 3 + form.MenuBarHeight());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(form.cmdSound->geometry(), QRect(454 * 3, 3 * 3, 35 * 3, 35 * 3));
@@ -1086,7 +1094,7 @@ private slots:
         TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\n" + stored);
         QVERIFY(form.Created());
         QVERIFY(!StartupFailed);
-        QCOMPARE(form.size(), QSize(492, 433) * zoom);
+        QCOMPARE(form.size(), QSize(492, 433) * zoom + QSize(0, form.MenuBarHeight()));
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(form.Zoom(), zoom);
@@ -1113,13 +1121,13 @@ private slots:
         for (const Step& step : steps) {
             QTest::keyClick(&form, step.Key.key(), step.Key.keyboardModifiers());
             QCOMPARE(form.Zoom(), step.Zoom);
-            QCOMPARE(form.size(), QSize(492, 433) * step.Zoom);
+            QCOMPARE(form.size(), QSize(492, 433) * step.Zoom + QSize(0, form.MenuBarHeight()));
         }
         // A window sized by hand zooms from what it shows.
-        form.resize(492 * 3 + 50, 433 * 3 + 10);
+        form.resize(492 * 3 + 50, 433 * 3 + 10 + form.MenuBarHeight());
         QCOMPARE(form.Zoom(), 3);
         QTest::keyClick(&form, Qt::Key_Minus, Qt::ControlModifier);
-        QCOMPARE(form.size(), QSize(984, 866));
+        QCOMPARE(form.size(), QSize(984, 866 + form.MenuBarHeight()));
         // + as most keyboards type it, with Shift, zooms in as well.
         QTest::keyClick(&form, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(form.Zoom(), 3);
@@ -1135,9 +1143,9 @@ private slots:
         for (const QAction* action : form.ViewMenu()->actions()) {
             names << (action->isSeparator() ? QStringLiteral("|") : action->objectName());
         }
-        const QStringList commands = {
-            "actUndo", "actStatistics", "|",          "actZoomIn", "actZoomOut", "actZoomReset",
-            "|",       "actHint",       "actAnalyse", "|",         "actZoom1"};
+        const QStringList commands = {"actUndo",    "actStatistics", "|",          "actZoomIn",
+                                      "actZoomOut", "actZoomReset",  "actMenuBar", "|",
+                                      "actHint",    "actAnalyse",    "|",          "actZoom1"};
         QCOMPARE(names.mid(0, commands.size()), commands);
         const auto shown = [&](const char* name) {
             return form.ViewMenu()->findChild<QAction*>(QString::fromLatin1(name))->shortcut();

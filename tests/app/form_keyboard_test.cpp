@@ -434,7 +434,7 @@ private slots:
         const QRect cell = CellOf(form.State().Target[1]).adjusted(-3, -3, 3, 3);
         const QRect status(52, 405, 387, 25);
         const QRect panel(218, 40, 225, 56);
-        const auto shown = [&](const QRect& r) { return form.grab(r).toImage(); };
+        const auto shown = [&](const QRect& r) { return form.BoardArea->grab(r).toImage(); };
         const auto drawn = [&](const QRect& r) {
             return form.DeviceImage().copy(r).convertToFormat(shown(r).format());
         };

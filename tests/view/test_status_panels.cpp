@@ -199,6 +199,45 @@ TEST(ScorePanel, NamesAndZeroPaddedScores) {
     }
 }
 
+// The points a game's end just gave stand after the name when both fit; they never cut the
+// name: where the name leaves no room they stand in the score's place for the while.
+TEST(ScorePanel, GainedPointsNeverCutTheName) {
+    struct Case {
+        const char* Name;
+        std::u16string Name2;
+        uint8_t Level2;
+        uint16_t Gain;
+        std::u16string Names;
+        std::u16string Scores;
+    };
+    const Case cases[] = {
+        {"a short name keeps its points beside it", u"Bo", 0, 45, u"Player 1\\nBo +45",
+         u"0000\\n0145"},
+        {"the default name and level stay whole", u"Player 2", 1, 145, u"Player 1\\nPlayer 2/1",
+         u"0000\\n+145"},
+        {"a name cut to fit is cut no further", u"Maximilianafitzgerald", 4, 120,
+         u"Player 1\\nMaximilianafitzg", u"0000\\n+120"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        PanelRig rig;
+        rig.Names[2] = c.Name2;
+        rig.State.Level[2] = c.Level2;
+        rig.State.Score[2] = 145;
+        rig.View->SetGain(2, c.Gain);
+        rig.View->DrawScorePanel(*rig.View->BoardSurface());
+        EXPECT_EQ(rig.Panel(), rig.Expected(c.Names, NamesRight, c.Scores, 165));
+        // Once the points go, the panel is the one of a game without them.
+        rig.View->SetGain(0, 0);
+        PanelRig plain;
+        plain.Names[2] = c.Name2;
+        plain.State.Level[2] = c.Level2;
+        plain.State.Score[2] = 145;
+        plain.View->DrawScorePanel(*plain.View->BoardSurface());
+        EXPECT_EQ(rig.Panel(), plain.Panel());
+    }
+}
+
 // Names are text, not layout codes: each shows exactly as typed, compared with the glyphs the
 // font draws for it when handed the characters one by one. Control characters, which have no
 // picture, show as the font's '?'.

@@ -69,8 +69,8 @@ public:
     bool TraceShown() const { return TraceOn; }
     const TMoveTrace& Trace() const { return LastTrace; }
 
-    // The points a game's end has just given a player, shown after the name, beside the score,
-    // until taken away (player 0); the panel is redrawn.
+    // The points a game's end has just given a player, shown after the name (or in place of the
+    // score when the name leaves no room), until taken away (player 0); the panel is redrawn.
     void SetGain(int player, uint16_t points);
     int GainPlayer() const { return GainFor; }
     uint16_t GainPoints() const { return GainAmount; }
@@ -92,8 +92,11 @@ public:
     };
     TStatusParts StatusParts(uint8_t kind) const;
     std::u16string StatusText(uint8_t kind) const;
-    // A name with its level suffix, shortened until it fits one line of the panel.
-    std::u16string PanelName(int player, TTextBlock& block, const TRect& bounds) const;
+    // A name with its level suffix, shortened until it fits one line of the panel, and the
+    // points just gained after it when they fit beside it too (then gainBeside is set): the
+    // points never cut the name; where they do not fit they show in the scores' column.
+    std::u16string PanelName(int player, TTextBlock& block, const TRect& bounds,
+                             bool* gainBeside = nullptr) const;
 
     // The window's client width, which centres the status strip.
     int32_t ClientWidth = BoardWidth;

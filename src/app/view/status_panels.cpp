@@ -168,7 +168,8 @@ void TBoardView::DrawStrip(TPX8ImageData& surface, std::u16string_view name,
     RefreshBoard();
 }
 
-std::u16string TBoardView::PanelName(int player, TTextBlock& block, const TRect& bounds) const {
+std::u16string TBoardView::PanelName(int player, TTextBlock& block, const TRect& bounds,
+                                     bool* gainBeside) const {
     std::u16string name = PlayerName[player];
     if (Game.Level[player] == PerfectLevel) {
         // The perfect player has no depth to show; its letter keeps the column short.
@@ -176,9 +177,7 @@ std::u16string TBoardView::PanelName(int player, TTextBlock& block, const TRect&
     } else if (Game.Level[player] > 0) {
         name += u"/" + Ascii(std::to_string(Game.Level[player]).c_str());
     }
-    // The points just gained stay whole; the name gives way to them.
-    const std::u16string gain = GainText(player);
-    while (!name.empty() && block.MeasureText(bounds, LiteralText(name + gain)) > OneLine) {
+    while (!name.empty() && block.MeasureText(bounds, LiteralText(name)) > OneLine) {
         auto blank = name.find(u' ');
         if (blank != std::u16string::npos) {
             name.erase(blank);
@@ -189,7 +188,13 @@ std::u16string TBoardView::PanelName(int player, TTextBlock& block, const TRect&
             name.resize(name.size() - (pair ? 2 : 1));
         }
     }
-    return name + gain;
+    const std::u16string gain = GainText(player);
+    const bool beside =
+        !gain.empty() && block.MeasureText(bounds, LiteralText(name + gain)) <= OneLine;
+    if (gainBeside != nullptr) {
+        *gainBeside = beside;
+    }
+    return beside ? name + gain : name;
 }
 
 void TBoardView::DrawScorePanel(TPX8ImageData& surface) {
@@ -207,14 +212,22 @@ void TBoardView::DrawScorePanel(TPX8ImageData& surface) {
     block->Leading = 3;
     block->SetMargins(0, 0, static_cast<int16_t>(PanelWidth - scoreLeft + ScoreGap), 0);
     // Names are plain text: written in the block's code, every character shows as typed.
-    std::u16string names = LiteralText(PanelName(1, *block, bounds)) + LineBreak +
-                           LiteralText(PanelName(2, *block, bounds));
+    bool gainBeside[3] = {false, false, false};
+    std::u16string names = LiteralText(PanelName(1, *block, bounds, &gainBeside[1])) + LineBreak +
+                           LiteralText(PanelName(2, *block, bounds, &gainBeside[2]));
     block->DrawText(data, bounds, names);
 
     block->SetMargins(scoreLeft, 0, 0, 0);
-    char scores[32];
-    std::snprintf(scores, sizeof scores, "%.4d\\n%.4d", int(Game.Score[1]), int(Game.Score[2]));
-    block->DrawText(data, bounds, Ascii(scores));
+    std::u16string scores;
+    for (int p = 1; p <= 2; ++p) {
+        char score[16];
+        std::snprintf(score, sizeof score, "%.4d", int(Game.Score[p]));
+        // Points with no room beside the name stand for a while where the score stands.
+        const std::u16string gain = GainText(p);
+        scores += (gain.empty() || gainBeside[p] ? Ascii(score) : gain.substr(1)) +
+                  (p == 1 ? std::u16string(LineBreak) : std::u16string());
+    }
+    block->DrawText(data, bounds, scores);
     surface.Blit(PanelPlace, data, bounds);
     RefreshBoard();
 }
