@@ -1,4 +1,4 @@
-// The hint's words, and the record of played moves kept for the analysis.
+// The hint's words, and the analysis of the last game that ended.
 #include "app/exact_hints.h"
 
 #include <QStringList>
@@ -35,47 +35,6 @@ QString HintText(const TOfferAdvice& advice) {
            QStringLiteral(". Best: %1.").arg(Squares(advice.Best));
 }
 
-void TGameMoves::Start() {
-    Moves.clear();
-    Offered.reset();
-}
-
-void TGameMoves::OfferMade(const TGameState& state, int offer) {
-    TPlayedMove move;
-    move.Squares = {state.Pos[1], state.Pos[2]};
-    move.Mover = state.SideToMove;
-    move.Offer = static_cast<uint8_t>(offer);
-    Offered = move;
-}
-
-void TGameMoves::MoveCommitted(int distance) {
-    if (!Offered) {
-        return;
-    }
-    Offered->Distance = distance;
-    Moves.push_back(*Offered);
-    Offered.reset();
-}
-
-void TGameMoves::TakeBackTo(const TGameState& state) {
-    const std::array<TPoint, 2> squares = {state.Pos[1], state.Pos[2]};
-    for (std::size_t i = Moves.size(); i-- > 0;) {
-        if (Moves[i].Squares == squares && Moves[i].Mover == state.SideToMove) {
-            Offered = Moves[i];
-            Offered->Distance = 0;
-            Moves.resize(i);
-            return;
-        }
-    }
-}
-
-void TGameMoves::Finish(std::shared_ptr<const TRaceSolution> solution, const QString& name1,
-                        const QString& name2) {
-    Last = Moves;
-    LastSolution = std::move(solution);
-    Names = {name1, name2};
-}
-
-TGameAnalysis TGameMoves::AnalyseLast() const {
-    return LastSolution != nullptr ? AnalyseGame(*LastSolution, Last) : TGameAnalysis{};
+TGameAnalysis TEndedGame::Analyse() const {
+    return Solution != nullptr ? AnalyseGame(*Solution, Moves) : TGameAnalysis{};
 }

@@ -26,6 +26,7 @@
 #include "app/view/move_marks.h"
 #include "foundation/paths.h"
 #include "game/board.h"
+#include "game/game_record.h"
 #include "game/moves.h"
 #include "game/opponent.h"
 #include "game/perfect_player.h"
@@ -190,12 +191,12 @@ TFormDrelk::TFormDrelk(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      Game(std::make_unique<TGameState>()), GameMemory(std::make_unique<TGameMemory>()),
+      Game(std::make_unique<TGameState>()), GameRecord(std::make_unique<TGameRecord>()),
+      GameMemory(std::make_unique<TGameMemory>()),
       DeviceBuffer(ClientWidth, ClientHeight, QImage::Format_RGB32) {
     Commands = std::make_unique<TWindowCommands>(*this);
     Sound = std::make_unique<TSoundEffects>();
     InstallAccessibleWidgets();
-    Moves = std::make_unique<TGameMoves>();
     setObjectName(QStringLiteral("FormDrelk"));
     setWindowTitle(QStringLiteral("Drelk"));
     // The picture at 1x is the smallest the window can be; it grows by whole zoom steps.
@@ -346,19 +347,16 @@ public:
     void Diagnostic(const std::string& message) override {
         QMessageBox::information(&Form, ApplicationTitle(), QString::fromStdString(message));
     }
-    // The moves are kept for the analysis; the board is still laid out at random.
-    bool LayoutBoard(TGameState&) override {
-        Form.Moves->Start();
-        return false;
+    // The game's record is the one watcher of its events.
+    void NewGameStarting(const TGameState& state) override {
+        Form.GameRecord->NewGameStarting(state);
     }
     void OfferMade(const TGameState& state, int offer) override {
-        Form.Moves->OfferMade(state, offer);
-        Form.GameMemory->TurnStarted(state);
+        Form.GameRecord->OfferMade(state, offer);
     }
     void MoveCommitted(const TGameState& state, int mover, int distance) override {
         Form.BoardView->ClearTrace();
-        Form.Moves->MoveCommitted(distance);
-        Form.GameMemory->MoveCommitted(state, mover, distance);
+        Form.GameRecord->MoveCommitted(state, mover, distance);
         if (state.SideToMove == 0) {
             Form.GameEnded();
         }
@@ -1268,14 +1266,15 @@ void TFormDrelk::UpdateHint() {
 }
 
 bool TFormDrelk::AnalysisAvailable() const {
-    return CreateDone && !InSearch && Moves->HasLast();
+    return CreateDone && !InSearch && LastEnded != nullptr && LastEnded->Solution != nullptr;
 }
 
 void TFormDrelk::GameEnded() {
     // The values are those of the board just played: solved now unless a hint or the perfect
     // player has solved it already.
     SolutionOf(*Game);
-    Moves->Finish(Game->Solution, PlayerName(1), PlayerName(2));
+    LastEnded = std::make_unique<TEndedGame>(
+        TEndedGame{GameRecord->PlayedMoves(), Game->Solution, {PlayerName(1), PlayerName(2)}});
     UpdateHint();
 }
 
@@ -1283,7 +1282,7 @@ void TFormDrelk::ShowAnalysis() {
     if (!AnalysisAvailable()) {
         return;
     }
-    TDlgAnalysis dialog(this, Moves->AnalyseLast(), Moves->LastNames());
+    TDlgAnalysis dialog(this, LastEnded->Analyse(), LastEnded->Names);
     dialog.exec();
     RestartClock(*Game);
 }

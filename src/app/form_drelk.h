@@ -28,13 +28,14 @@ class QLabel;
 class QMenu;
 class TBoardView;
 class TCellOverlay;
-class TGameMoves;
+class TGameRecord;
 class THintMark;
 class TKivButtonWidget;
 class TPX8Library;
 class TSoundEffects;
 class TSystemGlyphs;
 class TFormDrelk;
+struct TEndedGame;
 class TGameMemory;
 class TWindowCommands;
 
@@ -174,6 +175,8 @@ public:
     // The players' records (F3, the menu's Statistics).
     void ShowStatisticsDialog();
     TGameMemory& Memory() { return *GameMemory; }
+    // The game on the board as its events came: its moves, its turns to take back, its end.
+    const TGameRecord& Record() const { return *GameRecord; }
     // Whether this run found no settings file: the How-to-play page then opens after the start.
     bool FirstStart() const { return IsFirstStart; }
     // The How-to-play page of the first start while it is open, else null.
@@ -218,7 +221,8 @@ public:
     QLabel* HintLabel() const { return lblHint; }
     bool AnalysisAvailable() const;
     void ShowAnalysis();
-    const TGameMoves& PlayedMoves() const { return *Moves; }
+    // The last game that ended, kept for its analysis; null before the first end.
+    const TEndedGame* EndedGame() const { return LastEnded.get(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -289,6 +293,7 @@ private:
     // The names the board shows, read from the settings and changed by the Players dialog.
     TPlayerNames Names;
     uint8_t HighestLevel = 0;
+    std::unique_ptr<TGameRecord> GameRecord;
     std::unique_ptr<TGameMemory> GameMemory;
     bool IsFirstStart = false;
     QString MemoryMessage;
@@ -332,8 +337,8 @@ private:
     std::optional<QPoint> SavedFramePlace;
     // Where the frame stood when the window was last neither maximised nor minimised.
     std::optional<QPoint> NormalFramePlace;
-    // The moves of this game and the last one, the hint shown and the turn it was asked in.
-    std::unique_ptr<TGameMoves> Moves;
+    // The last game that ended, the hint shown and the turn it was asked in.
+    std::unique_ptr<TEndedGame> LastEnded;
     QLabel* lblHint = nullptr;
     THintMark* HintMark = nullptr;
     bool HintShown = false;

@@ -88,7 +88,9 @@ public:
     // returns false to leave the layout to the game.
     virtual bool LayoutBoard(TGameState& state);
 
-    // Observation points for drivers and tests; they change nothing.
+    // Observation points for drivers, tests and the game's record; they change nothing.
+    // NewGameStarting comes before a new game changes anything of the one on the board.
+    virtual void NewGameStarting(const TGameState& state);
     virtual void OfferMade(const TGameState& state, int offer);
     virtual void MoveCommitted(const TGameState& state, int mover, int distance);
     virtual void PlaybackEnded(const TGameState& state);

@@ -13,6 +13,7 @@
 #include "app_test_support.h"
 #include "foundation/paths.h"
 #include "game/board.h"
+#include "game/game_record.h"
 #include "game/moves.h"
 #include "game/statistics_file.h"
 #include "game/turn_flow.h"
@@ -142,7 +143,7 @@ private slots:
         MakeForm(kAgainstComputer);
         TGameState& state = PersonToMove();
         const TGameState before = state;
-        const std::size_t played = Form->PlayedMoves().Current().size();
+        const std::size_t played = Form->Record().PlayedMoves().size();
         CommitMove(state, state.TargetDistance);
         QVERIFY(state.Playing);
         const TPoint moved = state.Pos[1];
@@ -158,7 +159,7 @@ private slots:
         ExpectSameTurn(before, state);
         // The moves taken back leave neither their trace nor a place in the game's analysis.
         QVERIFY(Form->View()->Trace().Empty());
-        QCOMPARE(Form->PlayedMoves().Current().size(), played);
+        QCOMPARE(Form->Record().PlayedMoves().size(), played);
         // The board and the status line show the turn again.
         QCOMPARE(Form->View()->LastKind, uint8_t(TStatusKind::ToMove));
         QCOMPARE(Form->View()->LastPlayer, uint8_t(1));

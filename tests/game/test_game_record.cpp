@@ -1,27 +1,41 @@
-// Taking a person's move back: what comes back, what is emptied, and when it is refused.
+// The game record: taking a person's move back (what comes back, what is emptied, when it is
+// refused), and the moves, carries and end it keeps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/board.h"
+#include "game/game_record.h"
 #include "game/moves.h"
 #include "game/random.h"
 #include "game/turn_flow.h"
-#include "game/undo_history.h"
 #include "game_fixture.h"
 
 namespace {
 
-// The owner of a game that keeps its turns for taking back, as the window does.
+// The owner of a game that keeps its record for taking back, as the window does.
 struct UndoOwner : HookLog {
-    TUndoHistory History;
+    TGameRecord History;
     int Offers = 0;
+    // The game whose status texts are handed on, and how many ended it.
+    const TGameState* Watched = nullptr;
+    int Ends = 0;
 
-    void OfferMade(const TGameState& state, int) override {
+    void ShowStatus(TStatusKind kind, int player, int value) override {
+        if (Watched != nullptr && History.StatusShown(*Watched, kind)) {
+            ++Ends;
+        }
+        HookLog::ShowStatus(kind, player, value);
+    }
+
+    void NewGameStarting(const TGameState& state) override { History.NewGameStarting(state); }
+    void OfferMade(const TGameState& state, int offer) override {
         ++Offers;
-        History.TurnStarted(state);
+        History.OfferMade(state, offer);
     }
     void MoveCommitted(const TGameState& state, int mover, int distance) override {
         HookLog::MoveCommitted(state, mover, distance);
-        History.MoveCommitted(state, mover);
+        History.MoveCommitted(state, mover, distance);
     }
 };
 
@@ -95,6 +109,7 @@ struct Game {
 
     Game(uint64_t seed, uint8_t level1, uint8_t level2) {
         SeedRandom(seed);
+        Owner.Watched = &State;
         SetOwner(State, &Owner);
         ChangeLevels(State, level1, level2);
         SetNextStarter(State, 1);
@@ -125,7 +140,7 @@ TEST(Undo, AgainstTheComputerBothMovesGoBackToTheSameOfferOverManyTurns) {
             ASSERT_TRUE(g.Owner.History.CanUndo(g.State));
             const TGameState after = g.State;
             carried += SameBoard(after.Board, before.Board) ? 0 : 1;
-            ASSERT_TRUE(g.Owner.History.Undo(g.State));
+            ASSERT_NE(g.Owner.History.Undo(g.State), TUndone::Nothing);
             ++undone;
             ExpectSameTurn(before, g.State);
             ExpectScriptEmptied(g.State);
@@ -147,14 +162,14 @@ TEST(Undo, RefusedWhileAMovePlaysOrTheComputerWaitsToChoose) {
     ASSERT_TRUE(g.State.Playing);
     const TPoint moved = g.State.Pos[1];
     EXPECT_FALSE(g.Owner.History.CanUndo(g.State));
-    EXPECT_FALSE(g.Owner.History.Undo(g.State));
+    EXPECT_EQ(g.Owner.History.Undo(g.State), TUndone::Nothing);
     EXPECT_TRUE(g.State.Playing);
     EXPECT_EQ(g.State.Pos[1], moved);
     ASSERT_TRUE(TickUntil(g.State, g.Owner, [&] { return g.State.Thinking; }));
-    EXPECT_FALSE(g.Owner.History.Undo(g.State));
+    EXPECT_EQ(g.Owner.History.Undo(g.State), TUndone::Nothing);
     EXPECT_TRUE(g.State.Thinking);
     ASSERT_TRUE(TickUntil(g.State, g.Owner, [&] { return Resting(g.State); }));
-    EXPECT_TRUE(g.Owner.History.Undo(g.State));
+    EXPECT_NE(g.Owner.History.Undo(g.State), TUndone::Nothing);
 }
 
 TEST(Undo, NothingToTakeBackBeforeTheFirstMoveOrAfterANewGame) {
@@ -166,7 +181,7 @@ TEST(Undo, NothingToTakeBackBeforeTheFirstMoveOrAfterANewGame) {
     // The new game's starter is the computer; its reply leaves the person to move.
     ASSERT_TRUE(TickUntil(g.State, g.Owner, [&] { return Resting(g.State); }));
     EXPECT_FALSE(g.Owner.History.CanUndo(g.State));
-    EXPECT_FALSE(g.Owner.History.Undo(g.State));
+    EXPECT_EQ(g.Owner.History.Undo(g.State), TUndone::Nothing);
 }
 
 TEST(Undo, TwoComputersKeepNoTurns) {
@@ -185,14 +200,14 @@ TEST(Undo, TwoPeopleTakeBackTheLastMoveWhoeverMadeIt) {
     ASSERT_TRUE(g.PlayFirstOffer());
     ASSERT_EQ(g.State.SideToMove, 1);
     // Player 2's move goes first, then player 1's: one move a time.
-    EXPECT_EQ(g.Owner.History.MovesMade(), 2u);
-    ASSERT_TRUE(g.Owner.History.Undo(g.State));
+    EXPECT_EQ(g.Owner.History.Moves().size(), 2u);
+    ASSERT_NE(g.Owner.History.Undo(g.State), TUndone::Nothing);
     ExpectSameTurn(second, g.State);
-    EXPECT_EQ(g.Owner.History.MovesMade(), 1u);
-    ASSERT_TRUE(g.Owner.History.Undo(g.State));
+    EXPECT_EQ(g.Owner.History.Moves().size(), 1u);
+    ASSERT_NE(g.Owner.History.Undo(g.State), TUndone::Nothing);
     ExpectSameTurn(first, g.State);
-    EXPECT_EQ(g.Owner.History.MovesMade(), 0u);
-    EXPECT_FALSE(g.Owner.History.Undo(g.State));
+    EXPECT_EQ(g.Owner.History.Moves().size(), 0u);
+    EXPECT_EQ(g.Owner.History.Undo(g.State), TUndone::Nothing);
 }
 
 TEST(Undo, AGameEndedByTheMoveIsUnendedAndItsPointsTakenBack) {
@@ -215,6 +230,7 @@ TEST(Undo, AGameEndedByTheMoveIsUnendedAndItsPointsTakenBack) {
         SeedRandom(3);
         TGameState state = PlainGame();
         UndoOwner owner;
+        owner.Watched = &state;
         SetOwner(state, &owner);
         PrepareBoard(state);
         ChangeLevels(state, 0, c.Level2);
@@ -230,13 +246,21 @@ TEST(Undo, AGameEndedByTheMoveIsUnendedAndItsPointsTakenBack) {
         ASSERT_TRUE(TickUntil(state, owner, [&] { return Resting(state); }));
         ASSERT_EQ(state.SideToMove, 0) << "the game has ended";
         ASSERT_TRUE(state.Score[1] != before.Score[1] || state.Score[2] != before.Score[2]);
+        EXPECT_EQ(owner.Ends, 1);
+        ASSERT_TRUE(owner.History.Outcome().has_value());
         owner.Lines.clear();
-        ASSERT_TRUE(owner.History.Undo(state));
+        ASSERT_EQ(owner.History.Undo(state), TUndone::EndedGame);
+        EXPECT_FALSE(owner.History.Outcome().has_value());
         ExpectSameTurn(before, state);
         ExpectScriptEmptied(state);
         // The window is told to show the turn and both scores again.
         EXPECT_EQ(owner.With("status"), std::vector<std::string>{"status 0 1 0"});
         EXPECT_EQ(owner.With("scores"), (std::vector<std::string>{"scores 1", "scores 2"}));
+        // Played out again, the game ends again: its end is told once more, once.
+        CommitMove(state, distance);
+        ASSERT_TRUE(TickUntil(state, owner, [&] { return Resting(state); }));
+        ASSERT_EQ(state.SideToMove, 0);
+        EXPECT_EQ(owner.Ends, 2);
     }
 }
 
@@ -255,10 +279,10 @@ TEST(Undo, TheTurnGoneBackToCanBePlayedAndTakenBackAgain) {
     for (int round = 0; round < 3; ++round) {
         ASSERT_TRUE(g.PlayFirstOffer());
         // The person's move and the computer's reply.
-        EXPECT_EQ(g.Owner.History.MovesMade(), 2u);
-        ASSERT_TRUE(g.Owner.History.Undo(g.State));
+        EXPECT_EQ(g.Owner.History.Moves().size(), 2u);
+        ASSERT_NE(g.Owner.History.Undo(g.State), TUndone::Nothing);
         ExpectSameTurn(before, g.State);
-        EXPECT_EQ(g.Owner.History.MovesMade(), 0u);
+        EXPECT_EQ(g.Owner.History.Moves().size(), 0u);
     }
     EXPECT_EQ(g.Owner.History.Turns(), 1u);
 }
@@ -279,7 +303,7 @@ TEST(Undo, PositionsOfTurnsTakenBackDoNotCountTowardsARepetition) {
     };
     play(LoopMoves);
     // Taking back the move that came round again: the start has come round once only.
-    ASSERT_TRUE(owner.History.Undo(state));
+    ASSERT_NE(owner.History.Undo(state), TUndone::Nothing);
     ASSERT_EQ(state.TurnStarts.size(), size_t(LoopMoves));
     play(1);
     // The start again (the second time), then once more round: the third time ends it.
@@ -289,7 +313,96 @@ TEST(Undo, PositionsOfTurnsTakenBackDoNotCountTowardsARepetition) {
     EXPECT_EQ(state.SideToMove, 0);
     EXPECT_EQ(owner.With("status ").back(), "status 5 0 0");
     // Taking back the last move unends the game: the position before it counts as it did.
-    ASSERT_TRUE(owner.History.Undo(state));
+    ASSERT_NE(owner.History.Undo(state), TUndone::Nothing);
     EXPECT_NE(state.SideToMove, 0);
     EXPECT_EQ(state.TurnStarts.size(), size_t(2 * LoopMoves));
+}
+
+TEST(GameRecord, TheMovesStandAsPlayedAndATurnTakenBackAwaitsItsMoveAgain) {
+    Game g(31, 0, 1);
+    // What the board showed when each move was chosen, as the analysis needs it.
+    std::vector<TPlayedMove> seen;
+    const auto playFrom = [&](int distance) {
+        ASSERT_TRUE(PersonToMove(g.State));
+        TPlayedMove m;
+        m.Squares = {g.State.Pos[1], g.State.Pos[2]};
+        m.Mover = g.State.SideToMove;
+        m.Offer = OfferFromTargets(g.State);
+        m.Distance = distance;
+        CommitMove(g.State, distance);
+        ASSERT_TRUE(TickUntil(g.State, g.Owner, [&] { return Resting(g.State); }));
+        seen.push_back(m);
+    };
+    for (int turn = 0; turn < 3 && g.State.SideToMove != 0; ++turn) {
+        playFrom(g.State.TargetDistance);
+        // The computer's reply stands between the person's moves.
+        seen.push_back(g.Owner.History.PlayedMoves().back());
+        EXPECT_EQ(seen.back().Mover, 2);
+    }
+    ASSERT_EQ(g.State.SideToMove, 1);
+    auto same = [](const TPlayedMove& a, const TPlayedMove& b) {
+        return a.Squares == b.Squares && a.Mover == b.Mover && a.Offer == b.Offer &&
+               a.Distance == b.Distance;
+    };
+    const std::vector<TPlayedMove> recorded = g.Owner.History.PlayedMoves();
+    ASSERT_EQ(recorded.size(), seen.size());
+    for (std::size_t i = 0; i < seen.size(); i += 2) {
+        EXPECT_TRUE(same(recorded[i], seen[i])) << "move " << i;
+    }
+    // Back to the third turn: its move and the reply go; the other distance takes their place.
+    ASSERT_EQ(g.Owner.History.Undo(g.State), TUndone::Move);
+    EXPECT_EQ(g.Owner.History.Moves().size(), 4u);
+    seen.resize(4);
+    const int other =
+        IsNoSquare(g.State.Target[2]) ? g.State.TargetDistance : g.State.TargetDistance + 1;
+    playFrom(other);
+    const std::vector<TPlayedMove> again = g.Owner.History.PlayedMoves();
+    ASSERT_GE(again.size(), 5u);
+    EXPECT_TRUE(same(again[4], seen[4]));
+    // A new game starts a record of its own.
+    NewGame(g.State);
+    ASSERT_TRUE(TickUntil(g.State, g.Owner, [&] { return Resting(g.State); }));
+    EXPECT_LE(g.Owner.History.Moves().size(), 1u);
+    EXPECT_FALSE(g.Owner.History.Outcome().has_value());
+}
+
+TEST(GameRecord, TheLongestCarryCountsOnlyTheMovesThatStand) {
+    // Round the loop of board 13 the valves carry the pieces on and back; the forward carry of a
+    // move is read from the path: how much further than the distance the piece went.
+    TGameState state = LoopGame();
+    UndoOwner owner;
+    SetOwner(state, &owner);
+    StartTurn(state);
+    std::vector<std::pair<int, int>> carries; // mover, carry
+    const auto longest = [&](int player) {
+        int best = 0;
+        for (const auto& [mover, carry] : carries) {
+            best = mover == player ? std::max(best, carry) : best;
+        }
+        return best;
+    };
+    const auto index = [&](int player) {
+        const int i = PathIndex(state.Pos[player]);
+        return player == 1 ? i : LastPathIndex - i;
+    };
+    for (int m = 0; m < LoopMoves; ++m) {
+        ASSERT_TRUE(PersonToMove(state));
+        const int mover = state.SideToMove;
+        const int from = index(mover);
+        CommitMove(state, 2);
+        ASSERT_TRUE(TickUntil(state, owner, [&] { return Resting(state); }));
+        carries.emplace_back(mover, std::max(index(mover) - from - 2, 0));
+    }
+    ASSERT_GT(longest(1) + longest(2), 0) << "the loop carries some piece forward";
+    for (int undo = 0; undo <= LoopMoves; ++undo) {
+        for (int p = 1; p <= 2; ++p) {
+            EXPECT_EQ(owner.History.LongestCarry(p), longest(p))
+                << "player " << p << " after " << undo << " taken back";
+        }
+        if (owner.History.Undo(state) == TUndone::Nothing) {
+            break;
+        }
+        carries.pop_back();
+    }
+    EXPECT_TRUE(carries.empty());
 }

@@ -1,0 +1,109 @@
+// TGameRecord: the one watcher of a game's events, from which taking moves back, the statistics'
+// tally and the analysis's list of moves are read.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "game/exact_advice.h"
+#include "game/game_state.h"
+#include "game/game_tally.h"
+
+// What a turn's start holds of a game. The board's colours and valves never change within a
+// game; the board is kept whole all the same, since its valve phases are part of what is shown.
+struct TTurnSnapshot {
+    TBoard Board;
+    OneBased<uint8_t, 2> Facing;
+    OneBased<TPoint, 2> Pos;
+    OneBased<uint16_t, 2> Score;
+    OneBased<bool, 2> Frozen;
+    OneBased<TPoint, 2> FrozenPixel;
+    uint8_t SideToMove = 0;
+    uint8_t NextStarter = 0;
+    OneBased<TPoint, 2> Target;
+    uint8_t TargetDistance = 0;
+    bool ValveAnimating = false;
+    uint8_t ValveTick = 0;
+    uint8_t ValveStep = 0;
+    // The turn-start positions of the game up to this turn's own: those of turns taken back do
+    // not count towards a repetition.
+    std::vector<uint16_t> TurnStarts;
+    // How many moves of the game had been made before this turn.
+    std::size_t MovesBefore = 0;
+    // Whether the person has played a move from this turn.
+    bool Played = false;
+};
+
+// One move of the game: the squares and offer it was chosen from, the distance played and how
+// far the valves then carried the mover along its path.
+struct TRecordedMove {
+    TPlayedMove Played;
+    int Carry = 0;
+};
+
+// What an undo took back.
+enum class TUndone : uint8_t {
+    Nothing = 0,
+    // A person's move (and whatever followed it) of the game on the board.
+    Move = 1,
+    // As Move, and the game had ended: its end is no more.
+    EndedGame = 2,
+};
+
+// The record of the game on the board. The owner hands on the game's observation points
+// (NewGameStarting, OfferMade, MoveCommitted and the status texts); a board prepared by other
+// means than a new game (a test, a replay) begins a record of its own.
+//
+// The offer of a turn taken back is the one it had: the record holds it. Later offers are drawn
+// afresh from the one random stream, which is not rewound: a player who could replay a turn and
+// meet the same offers after it would learn the future by trying a move and taking it back.
+class TGameRecord {
+public:
+    // The game's events.
+    void NewGameStarting(const TGameState& state);
+    void OfferMade(const TGameState& state, int offer);
+    void MoveCommitted(const TGameState& state, int mover, int distance);
+    // A status text is being shown. Returns true when it is the end of the game, the first time.
+    bool StatusShown(const TGameState& state, TStatusKind kind);
+
+    // Whether Undo would go back now: a person's move of this game has been made, no move is
+    // playing, the computer is not about to choose, and a person is to move in the turn it goes
+    // back to.
+    bool CanUndo(const TGameState& state) const;
+    // Goes back to the start of the last played turn of a person, with its offer: everything
+    // played since (the computer's reply, a win or a draw and their points) is undone and the
+    // playback script emptied. Changes nothing when CanUndo is false.
+    TUndone Undo(TGameState& state);
+
+    // The moves of the game on the board that stand (those taken back not counted), in order.
+    const std::vector<TRecordedMove>& Moves() const { return Current.Moves; }
+    std::vector<TPlayedMove> PlayedMoves() const;
+    // The longest forward carry of the player's piece in this game.
+    int LongestCarry(int player) const;
+    // How the game ended; none while it is under way.
+    const std::optional<TGameOutcome>& Outcome() const { return Current.Outcome; }
+    // How many persons' turns of this game are kept.
+    std::size_t Turns() const { return Current.Turns.size(); }
+
+private:
+    struct TGame {
+        std::vector<TTurnSnapshot> Turns;
+        std::vector<TRecordedMove> Moves;
+        // The turn under way: its offer, and whether it has a snapshot (the last one).
+        std::optional<TPlayedMove> Offered;
+        bool TurnKept = false;
+        std::optional<TGameOutcome> Outcome;
+        // The preparation of the board the game is played on.
+        uint32_t Preparation = 0;
+    };
+
+    // The last played turn of the game on the board, or -1.
+    int LastPlayed() const;
+
+    TGame Current;
+    // Between New Game and the new board's first offer.
+    bool AwaitingBoard = false;
+};
