@@ -7,57 +7,24 @@
 
 namespace {
 
-TTurnSnapshot SnapshotOf(const TGameState& state) {
-    TTurnSnapshot s;
-    s.Board = state.Board;
-    s.Facing = state.Facing;
-    s.Pos = state.Pos;
-    s.Score = state.Score;
-    s.Frozen = state.Frozen;
-    s.FrozenPixel = state.FrozenPixel;
-    s.SideToMove = state.SideToMove;
-    s.NextStarter = state.NextStarter;
-    s.Target = state.Target;
-    s.TargetDistance = state.TargetDistance;
-    s.ValveAnimating = state.ValveAnimating;
-    s.ValveTick = state.ValveTick;
-    s.ValveStep = state.ValveStep;
-    s.TurnStarts = state.TurnStarts;
-    return s;
-}
-
-void Restore(TGameState& state, const TTurnSnapshot& s) {
-    state.Board = s.Board;
-    state.Facing = s.Facing;
-    state.Pos = s.Pos;
-    state.Score = s.Score;
-    state.Frozen = s.Frozen;
-    state.FrozenPixel = s.FrozenPixel;
-    state.SideToMove = s.SideToMove;
-    state.NextStarter = s.NextStarter;
-    state.Target = s.Target;
-    state.TargetDistance = s.TargetDistance;
-    state.ValveAnimating = s.ValveAnimating;
-    state.ValveTick = s.ValveTick;
-    state.ValveStep = s.ValveStep;
-    state.TurnStarts = s.TurnStarts;
-    // Whatever was playing or about to play belongs to the moves taken back.
-    state.Playing = false;
-    state.Thinking = false;
-    state.ThinkTicks = 0;
-    state.AnimPlayer = 0;
-    state.ScriptPos = 0;
-    state.ScriptLen = 0;
-    state.Script.fill(TimerScriptEvent{});
-    state.CaretFrame = 0;
-    state.CaretTick = 0;
+// Puts a turn's position back; the levels stay as the players have set them since, and whatever
+// was playing or about to play belongs to the moves taken back.
+void Restore(TGameState& state, const TGamePosition& position) {
+    const OneBased<uint8_t, 2> levels = state.Level;
+    static_cast<TGamePosition&>(state) = position;
+    state.Level = levels;
+    TGamePlayback stopped;
+    stopped.AnimPixel = state.AnimPixel;
+    stopped.TimeBase = state.TimeBase;
+    stopped.Pace = state.Pace;
+    stopped.PieceDirty[1] = true;
+    stopped.PieceDirty[2] = true;
+    static_cast<TGamePlayback&>(state) = stopped;
     for (int x = 1; x <= BoardLanes; ++x) {
         for (int y = 1; y <= BoardRows; ++y) {
             state.Board[x][y].Dirty = true;
         }
     }
-    state.PieceDirty[1] = true;
-    state.PieceDirty[2] = true;
 }
 
 } // namespace
@@ -81,13 +48,13 @@ void TGameRecord::OfferMade(const TGameState& state, int offer) {
     Current.Offered = offered;
     Current.TurnKept = m != 0 && state.Level[m] == 0;
     if (Current.TurnKept) {
-        Current.Turns.push_back(SnapshotOf(state));
-        Current.Turns.back().MovesBefore = Current.Moves.size();
+        Current.Turns.push_back({state, Current.Moves.size(), false});
     }
 }
 
 void TGameRecord::MoveCommitted(const TGameState& state, int mover, int distance) {
-    if (Current.TurnKept && !Current.Turns.empty() && Current.Turns.back().SideToMove == mover &&
+    if (Current.TurnKept && !Current.Turns.empty() &&
+        Current.Turns.back().Position.SideToMove == mover &&
         state.RacePreparations == Current.Preparation) {
         Current.Turns.back().Played = true;
     }
@@ -127,7 +94,7 @@ bool TGameRecord::CanUndo(const TGameState& state) const {
         return false;
     }
     const int i = LastPlayed();
-    return i >= 0 && state.Level[Current.Turns[i].SideToMove] == 0;
+    return i >= 0 && state.Level[Current.Turns[i].Position.SideToMove] == 0;
 }
 
 TUndone TGameRecord::Undo(TGameState& state) {
@@ -149,7 +116,7 @@ TUndone TGameRecord::Undo(TGameState& state) {
         Current.Offered->Distance = 0;
         Current.Moves.resize(back.MovesBefore);
     }
-    Restore(state, back);
+    Restore(state, back.Position);
     TGameOwner& owner = OwnerOf(state);
     owner.ShowStatus(TStatusKind::ToMove, state.SideToMove, 0);
     owner.ScoresChanged(1);

@@ -12,25 +12,11 @@
 #include "game/game_state.h"
 #include "game/game_tally.h"
 
-// What a turn's start holds of a game. The board's colours and valves never change within a
-// game; the board is kept whole all the same, since its valve phases are part of what is shown.
+// A person's turn as it started, and what became of it.
 struct TTurnSnapshot {
-    TBoard Board;
-    OneBased<uint8_t, 2> Facing;
-    OneBased<TPoint, 2> Pos;
-    OneBased<uint16_t, 2> Score;
-    OneBased<bool, 2> Frozen;
-    OneBased<TPoint, 2> FrozenPixel;
-    uint8_t SideToMove = 0;
-    uint8_t NextStarter = 0;
-    OneBased<TPoint, 2> Target;
-    uint8_t TargetDistance = 0;
-    bool ValveAnimating = false;
-    uint8_t ValveTick = 0;
-    uint8_t ValveStep = 0;
-    // The turn-start positions of the game up to this turn's own: those of turns taken back do
-    // not count towards a repetition.
-    std::vector<uint16_t> TurnStarts;
+    // The turn-start positions in it are those of the game up to this turn's own: those of
+    // turns taken back do not count towards a repetition.
+    TGamePosition Position;
     // How many moves of the game had been made before this turn.
     std::size_t MovesBefore = 0;
     // Whether the person has played a move from this turn.

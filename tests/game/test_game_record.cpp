@@ -76,7 +76,21 @@ bool SameBoard(const TBoard& a, const TBoard& b) {
     return true;
 }
 
-// The parts of a game a player sees and plays on, compared whole.
+// The position apart from the board's marks for redrawing and the valves' tick, which goes on
+// counting after the turn's start that a move is taken back to.
+TGamePosition Settled(const TGameState& state) {
+    TGamePosition position = state;
+    position.ValveTick = 0;
+    for (int x = 1; x <= BoardLanes; ++x) {
+        for (int y = 1; y <= BoardRows; ++y) {
+            position.Board[x][y].Dirty = false;
+        }
+    }
+    return position;
+}
+
+// The parts of a game a player sees and plays on, compared one by one to say what differs, then
+// the position whole, so that no part of it escapes.
 void ExpectSameTurn(const TGameState& was, const TGameState& now) {
     for (int p = 1; p <= 2; ++p) {
         EXPECT_EQ(now.Pos[p], was.Pos[p]) << "player " << p;
@@ -92,6 +106,7 @@ void ExpectSameTurn(const TGameState& was, const TGameState& now) {
     EXPECT_EQ(now.ValveAnimating, was.ValveAnimating);
     EXPECT_EQ(now.ValveStep, was.ValveStep);
     EXPECT_EQ(now.TurnStarts, was.TurnStarts);
+    EXPECT_TRUE(Settled(now) == Settled(was));
 }
 
 void ExpectScriptEmptied(const TGameState& state) {
