@@ -167,9 +167,10 @@ public:
     // Whether the game's playback and the computer may go on: the window is shown and not
     // minimised.
     bool PlayVisible() const;
-    // Takes the last person's move back (Ctrl+Z, the menu's Undo); between two people the one
-    // who asks is asked whether the other agrees. Does nothing while a move plays or the
-    // computer is about to choose.
+    // Takes the last person's move back (Ctrl+Z, the menu's Undo), or before a person has moved
+    // in this game brings back the game New Game replaced; between two people the one who asks
+    // is asked whether the other agrees. Does nothing while a move plays or the computer is
+    // about to choose.
     void UndoMove();
     bool CanUndo() const;
     // The players' records (F3, the menu's Statistics).

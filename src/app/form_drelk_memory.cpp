@@ -72,9 +72,13 @@ void TFormDrelk::UndoMove() {
         return;
     }
     if (Game->Level[1] == 0 && Game->Level[2] == 0) {
+        const TUndone next = GameRecord->NextUndo(*Game);
         QMessageBox box(QMessageBox::Question, ApplicationTitle(),
-                        QStringLiteral("Take the last move back? Do it only if both players "
-                                       "agree."),
+                        next == TUndone::NewGame
+                            ? QStringLiteral("Go back to the game that New Game replaced? Do it "
+                                             "only if both players agree.")
+                            : QStringLiteral("Take the last move back? Do it only if both "
+                                             "players agree."),
                         QMessageBox::Yes | QMessageBox::No, this);
         box.setDefaultButton(QMessageBox::No);
         box.setEscapeButton(QMessageBox::No);

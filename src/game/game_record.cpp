@@ -7,6 +7,17 @@
 
 namespace {
 
+// The board and both pieces are drawn afresh.
+void MarkAllDirty(TGameState& state) {
+    for (int x = 1; x <= BoardLanes; ++x) {
+        for (int y = 1; y <= BoardRows; ++y) {
+            state.Board[x][y].Dirty = true;
+        }
+    }
+    state.PieceDirty[1] = true;
+    state.PieceDirty[2] = true;
+}
+
 // Puts a turn's position back; the levels stay as the players have set them since, and whatever
 // was playing or about to play belongs to the moves taken back.
 void Restore(TGameState& state, const TGamePosition& position) {
@@ -17,25 +28,32 @@ void Restore(TGameState& state, const TGamePosition& position) {
     stopped.AnimPixel = state.AnimPixel;
     stopped.TimeBase = state.TimeBase;
     stopped.Pace = state.Pace;
-    stopped.PieceDirty[1] = true;
-    stopped.PieceDirty[2] = true;
     static_cast<TGamePlayback&>(state) = stopped;
-    for (int x = 1; x <= BoardLanes; ++x) {
-        for (int y = 1; y <= BoardRows; ++y) {
-            state.Board[x][y].Dirty = true;
-        }
-    }
+    MarkAllDirty(state);
 }
 
 } // namespace
 
-void TGameRecord::NewGameStarting(const TGameState&) {
+void TGameRecord::NewGameStarting(const TGameState& state) {
+    if (state.SideToMove == 0 || Current.Outcome) {
+        Replaced.clear();
+    } else if (!Current.Moves.empty() && state.RacePreparations == Current.Preparation) {
+        TReplaced replaced{std::move(Current), state, state, nullptr};
+        if (state.SolvedPreparation == state.RacePreparations) {
+            replaced.Solution = state.Solution;
+        }
+        Replaced.push_back(std::move(replaced));
+    }
     Current = TGame{};
     AwaitingBoard = true;
 }
 
 void TGameRecord::OfferMade(const TGameState& state, int offer) {
     if (AwaitingBoard || state.RacePreparations != Current.Preparation) {
+        // A board laid by other means than New Game leaves nothing to go back to.
+        if (!AwaitingBoard) {
+            Replaced.clear();
+        }
         Current = TGame{};
         Current.Preparation = state.RacePreparations;
         AwaitingBoard = false;
@@ -89,19 +107,41 @@ int TGameRecord::LastPlayed() const {
     return -1;
 }
 
-bool TGameRecord::CanUndo(const TGameState& state) const {
+TUndone TGameRecord::NextUndo(const TGameState& state) const {
     if (state.Playing || state.Thinking || state.RacePreparations != Current.Preparation) {
-        return false;
+        return TUndone::Nothing;
     }
-    const int i = LastPlayed();
-    return i >= 0 && state.Level[Current.Turns[i].Position.SideToMove] == 0;
+    if (const int i = LastPlayed(); i >= 0) {
+        if (state.Level[Current.Turns[i].Position.SideToMove] != 0) {
+            return TUndone::Nothing;
+        }
+        return Current.Outcome ? TUndone::EndedGame : TUndone::Move;
+    }
+    if (!Replaced.empty() && state.SideToMove != 0 && !Current.Outcome &&
+        Replaced.back().Position.Level == state.Level) {
+        return TUndone::NewGame;
+    }
+    return TUndone::Nothing;
 }
 
 TUndone TGameRecord::Undo(TGameState& state) {
-    if (!CanUndo(state)) {
-        return TUndone::Nothing;
+    const TUndone undone = NextUndo(state);
+    if (undone == TUndone::NewGame) {
+        BringBackReplaced(state);
+    } else if (undone != TUndone::Nothing) {
+        TakeBackMove(state);
     }
-    const TUndone undone = Current.Outcome ? TUndone::EndedGame : TUndone::Move;
+    if (undone != TUndone::Nothing) {
+        TGameOwner& owner = OwnerOf(state);
+        owner.ShowStatus(TStatusKind::ToMove, state.SideToMove, 0);
+        owner.ScoresChanged(1);
+        owner.ScoresChanged(2);
+        owner.RefreshBoard();
+    }
+    return undone;
+}
+
+void TGameRecord::TakeBackMove(TGameState& state) {
     Current.Outcome.reset();
     const int i = LastPlayed();
     Current.Turns.resize(static_cast<std::size_t>(i) + 1);
@@ -117,12 +157,27 @@ TUndone TGameRecord::Undo(TGameState& state) {
         Current.Moves.resize(back.MovesBefore);
     }
     Restore(state, back.Position);
-    TGameOwner& owner = OwnerOf(state);
-    owner.ShowStatus(TStatusKind::ToMove, state.SideToMove, 0);
-    owner.ScoresChanged(1);
-    owner.ScoresChanged(2);
-    owner.RefreshBoard();
-    return undone;
+}
+
+void TGameRecord::BringBackReplaced(TGameState& state) {
+    TReplaced replaced = std::move(Replaced.back());
+    Replaced.pop_back();
+    const TPace pace = state.Pace;
+    static_cast<TGamePosition&>(state) = replaced.Position;
+    static_cast<TGamePlayback&>(state) = replaced.Playback;
+    // The pace is the player's choice of now; a move that was playing goes on from the start of
+    // the step it was in.
+    state.Pace = pace;
+    state.TimeBase = static_cast<int32_t>(OwnerOf(state).TickCount());
+    PrepareBoard(state);
+    if (replaced.Solution != nullptr) {
+        state.Solution = std::move(replaced.Solution);
+        state.SolvedPreparation = state.RacePreparations;
+    }
+    Current = std::move(replaced.Game);
+    Current.Preparation = state.RacePreparations;
+    AwaitingBoard = false;
+    MarkAllDirty(state);
 }
 
 std::vector<TPlayedMove> TGameRecord::PlayedMoves() const {

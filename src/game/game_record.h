@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -37,6 +38,8 @@ enum class TUndone : uint8_t {
     Move = 1,
     // As Move, and the game had ended: its end is no more.
     EndedGame = 2,
+    // A New Game: the game it replaced is back on the board as it was.
+    NewGame = 3,
 };
 
 // The record of the game on the board. The owner hands on the game's observation points
@@ -46,6 +49,11 @@ enum class TUndone : uint8_t {
 // The offer of a turn taken back is the one it had: the record holds it. Later offers are drawn
 // afresh from the one random stream, which is not rewound: a player who could replay a turn and
 // meet the same offers after it would learn the future by trying a move and taking it back.
+//
+// A game New Game replaced while it was under way, a move made in it, is kept: Undo before a
+// person has moved in the new game brings it back whole, position and playback, scores and all,
+// as long as the players' levels are those it was played with. A game that ended gives way for
+// good, and so do the games replaced before it.
 class TGameRecord {
 public:
     // The game's events.
@@ -55,13 +63,15 @@ public:
     // A status text is being shown. Returns true when it is the end of the game, the first time.
     bool StatusShown(const TGameState& state, TStatusKind kind);
 
-    // Whether Undo would go back now: a person's move of this game has been made, no move is
-    // playing, the computer is not about to choose, and a person is to move in the turn it goes
-    // back to.
-    bool CanUndo(const TGameState& state) const;
+    // What Undo would take back now: nothing while a move plays or the computer is about to
+    // choose; else the last person's move of this game when a person is to move in the turn it
+    // goes back to, or, before a person has moved in it, the New Game that began this game.
+    TUndone NextUndo(const TGameState& state) const;
+    bool CanUndo(const TGameState& state) const { return NextUndo(state) != TUndone::Nothing; }
     // Goes back to the start of the last played turn of a person, with its offer: everything
     // played since (the computer's reply, a win or a draw and their points) is undone and the
-    // playback script emptied. Changes nothing when CanUndo is false.
+    // playback script emptied. Or brings back the game New Game replaced. Changes nothing when
+    // there is nothing to take back.
     TUndone Undo(TGameState& state);
 
     // The moves of the game on the board that stand (those taken back not counted), in order.
@@ -73,6 +83,8 @@ public:
     const std::optional<TGameOutcome>& Outcome() const { return Current.Outcome; }
     // How many persons' turns of this game are kept.
     std::size_t Turns() const { return Current.Turns.size(); }
+    // How many games New Game replaced can be brought back, one after the other.
+    std::size_t ReplacedGames() const { return Replaced.size(); }
 
 private:
     struct TGame {
@@ -86,10 +98,22 @@ private:
         uint32_t Preparation = 0;
     };
 
+    // A game New Game replaced, as it stood then.
+    struct TReplaced {
+        TGame Game;
+        TGamePosition Position;
+        TGamePlayback Playback;
+        // The board's exact values, when they had been worked out.
+        std::shared_ptr<const TRaceSolution> Solution;
+    };
+
     // The last played turn of the game on the board, or -1.
     int LastPlayed() const;
+    void TakeBackMove(TGameState& state);
+    void BringBackReplaced(TGameState& state);
 
     TGame Current;
+    std::vector<TReplaced> Replaced;
     // Between New Game and the new board's first offer.
     bool AwaitingBoard = false;
 };

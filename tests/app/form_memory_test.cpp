@@ -115,7 +115,8 @@ private:
         return state;
     }
 
-    static void ExpectSameTurn(const TGameState& was, const TGameState& now) {
+    // emptied: the moves taken back leave no script; a game brought back keeps its own.
+    static void ExpectSameTurn(const TGameState& was, const TGameState& now, bool emptied = true) {
         for (int p = 1; p <= 2; ++p) {
             QCOMPARE(now.Pos[p], was.Pos[p]);
             QCOMPARE(now.Facing[p], was.Facing[p]);
@@ -123,7 +124,7 @@ private:
             QCOMPARE(now.Target[p], was.Target[p]);
         }
         QCOMPARE(now.SideToMove, was.SideToMove);
-        QCOMPARE(int(now.ScriptLen), 0);
+        QCOMPARE(int(now.ScriptLen), emptied ? 0 : int(was.ScriptLen));
         QVERIFY(!now.Playing);
     }
 
@@ -239,6 +240,46 @@ private slots:
         stored = StoredStatistics();
         QVERIFY(stored.Players.empty());
         QCOMPARE(stored.SeriesScore[0], uint16_t(500));
+    }
+
+    void newGameDuringAGameIsUndoneAndTheGameCountsOnceWhenItEnds() {
+        MakeForm(kAgainstComputer);
+        TGameState& state = PersonToMove();
+        CommitMove(state, state.TargetDistance);
+        RunUntilRest();
+        const int carried = Form->Record().LongestCarry(1);
+        // Player 1 one square before its goal: its one offer wins.
+        state.Pos[1] = AtIndex(LastPathIndex - 1);
+        state.Pos[2] = AtIndex(30);
+        SetScores(state, 500, 20);
+        StartTurn(state);
+        const TGameState before = state;
+        Form->cmdNewGameClick();
+        RunUntilRest();
+        QCOMPARE(state.Score[1], uint16_t(500));
+        QVERIFY(state.Pos[1] != before.Pos[1]);
+        QVERIFY(Form->CanUndo());
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        ExpectSameTurn(before, state, false);
+        QCOMPARE(Form->View()->LastKind, uint8_t(TStatusKind::ToMove));
+        QCOMPARE(Form->View()->LastPlayer, uint8_t(1));
+        // Neither the game left nor the one begun and taken back has been recorded.
+        QVERIFY(Form->Memory().Statistics().Players.empty());
+        CommitMove(state, 1);
+        QCOMPARE(state.SideToMove, 0);
+        RunUntilRest();
+        const uint16_t points = static_cast<uint16_t>(state.Score[1] - 500);
+        QVERIFY(points >= 100);
+        TStatistics stored = StoredStatistics();
+        const uint64_t played = stored.Players["Player 1"].LastPlayed;
+        // One game, with the carry of its move made before New Game.
+        QCOMPARE(stored.Players["Player 1"],
+                 (TPlayerRecord{1, 1, 0, 0, points, points, uint32_t(carried), played}));
+        // The next game after a finished one stays: there is nothing to undo in it.
+        Form->cmdNewGameClick();
+        RunUntilRest();
+        QVERIFY(!Form->CanUndo());
+        QCOMPARE(StoredStatistics().Players["Player 1"].Games, 1u);
     }
 
     void aNameIsTheSameInTheDialogTheSettingsAndTheStatistics_data() {

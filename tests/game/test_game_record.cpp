@@ -187,14 +187,18 @@ TEST(Undo, RefusedWhileAMovePlaysOrTheComputerWaitsToChoose) {
     EXPECT_NE(g.Owner.History.Undo(g.State), TUndone::Nothing);
 }
 
-TEST(Undo, NothingToTakeBackBeforeTheFirstMoveOrAfterANewGame) {
+TEST(Undo, NothingToTakeBackBeforeTheFirstMoveAndAfterANewGameOnlyTheNewGame) {
     Game g(9, 0, 1);
     EXPECT_FALSE(g.Owner.History.CanUndo(g.State));
     ASSERT_TRUE(g.PlayFirstOffer());
     EXPECT_TRUE(g.Owner.History.CanUndo(g.State));
     NewGame(g.State);
-    // The new game's starter is the computer; its reply leaves the person to move.
+    // The new game's starter is the computer; its reply leaves the person to move. That reply is
+    // no person's move to take back: Undo can only bring back the game New Game replaced.
     ASSERT_TRUE(TickUntil(g.State, g.Owner, [&] { return Resting(g.State); }));
+    EXPECT_EQ(g.Owner.History.NextUndo(g.State), TUndone::NewGame);
+    ASSERT_EQ(g.Owner.History.Undo(g.State), TUndone::NewGame);
+    ASSERT_EQ(g.Owner.History.Undo(g.State), TUndone::Move);
     EXPECT_FALSE(g.Owner.History.CanUndo(g.State));
     EXPECT_EQ(g.Owner.History.Undo(g.State), TUndone::Nothing);
 }
@@ -420,4 +424,113 @@ TEST(GameRecord, TheLongestCarryCountsOnlyTheMovesThatStand) {
         carries.pop_back();
     }
     EXPECT_TRUE(carries.empty());
+}
+
+TEST(GameRecord, NewGameDuringAGameIsTakenBackWholeAndTheGameGoesOn) {
+    Game g(41, 0, 1);
+    const TGameState firstTurn = g.State;
+    ASSERT_TRUE(g.PlayFirstOffer());
+    ASSERT_TRUE(g.PlayFirstOffer());
+    ASSERT_TRUE(PersonToMove(g.State));
+    SetScores(g.State, 700, 650);
+    const TGameState was = g.State;
+    const std::vector<TPlayedMove> played = g.Owner.History.PlayedMoves();
+    NewGame(g.State);
+    ASSERT_TRUE(TickUntil(g.State, g.Owner, [&] { return Resting(g.State); }));
+    ASSERT_TRUE(g.State.Pos[1] != was.Pos[1] || g.State.Pos[2] != was.Pos[2]);
+    EXPECT_EQ(g.Owner.History.NextUndo(g.State), TUndone::NewGame);
+    g.Owner.Lines.clear();
+    ASSERT_EQ(g.Owner.History.Undo(g.State), TUndone::NewGame);
+    ExpectSameTurn(was, g.State);
+    EXPECT_EQ(g.State.Score[1], 700);
+    EXPECT_EQ(g.State.Score[2], 650);
+    EXPECT_EQ(g.State.NextStarter, was.NextStarter);
+    EXPECT_EQ(g.Owner.History.PlayedMoves().size(), played.size());
+    EXPECT_EQ(g.Owner.History.ReplacedGames(), 0u);
+    EXPECT_EQ(g.Owner.With("status"), std::vector<std::string>{"status 0 1 0"});
+    // The game's own turns came back with it: its moves are taken back one by one.
+    ASSERT_EQ(g.Owner.History.Undo(g.State), TUndone::Move);
+    ASSERT_EQ(g.Owner.History.Undo(g.State), TUndone::Move);
+    ExpectSameTurn(firstTurn, g.State);
+    EXPECT_EQ(g.Owner.History.Undo(g.State), TUndone::Nothing);
+    // And it is played on as any game.
+    ASSERT_TRUE(g.PlayFirstOffer());
+    EXPECT_EQ(g.Owner.History.NextUndo(g.State), TUndone::Move);
+}
+
+TEST(GameRecord, ANewGameIsTakenBackOnlyWhenItReplacedAGameUnderWay) {
+    struct Case {
+        const char* Name;
+        // What happens to the first game before New Game, and to the levels after it.
+        bool MoveFirst;
+        bool EndFirst;
+        bool PersonMovesInNewGame;
+        bool LevelsChange;
+        TUndone Expected;
+    };
+    const Case cases[] = {
+        {"a game under way", true, false, false, false, TUndone::NewGame},
+        {"a board no one has played on", false, false, false, false, TUndone::Nothing},
+        {"a game that ended", true, true, false, false, TUndone::Nothing},
+        {"a person has moved in the new game", true, false, true, false, TUndone::Move},
+        {"the players' levels changed since", true, false, false, true, TUndone::Nothing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Game g(43, 0, 2);
+        if (c.MoveFirst) {
+            ASSERT_TRUE(g.PlayFirstOffer());
+        }
+        if (c.EndFirst) {
+            // Player 1 one square before its goal: its one offer wins.
+            g.State.Pos[1] = AtIndex(LastPathIndex - 1);
+            g.State.Pos[2] = AtIndex(30);
+            StartTurn(g.State);
+            ASSERT_TRUE(g.PlayFirstOffer());
+            ASSERT_EQ(g.State.SideToMove, 0);
+        }
+        NewGame(g.State);
+        ASSERT_TRUE(TickUntil(g.State, g.Owner, [&] { return Resting(g.State); }));
+        if (c.PersonMovesInNewGame) {
+            ASSERT_TRUE(g.PlayFirstOffer());
+        }
+        if (c.LevelsChange) {
+            ChangeLevels(g.State, 0, 3);
+        }
+        EXPECT_EQ(g.Owner.History.NextUndo(g.State), c.Expected);
+        if (c.Expected == TUndone::Nothing) {
+            const TGameState now = g.State;
+            EXPECT_EQ(g.Owner.History.Undo(g.State), TUndone::Nothing);
+            ExpectSameTurn(now, g.State);
+        }
+    }
+}
+
+TEST(GameRecord, AGameReplacedWhileAMovePlayedBackPlaysItOnAsBefore) {
+    // Two games from the same seed: one left alone, the other replaced by New Game while the
+    // person's move plays, and brought back. Once the move has played both stand alike.
+    Game alone(47, 0, 1);
+    Game replaced(47, 0, 1);
+    for (Game* g : {&alone, &replaced}) {
+        CommitMove(g->State, g->State.TargetDistance);
+        ASSERT_TRUE(g->State.Playing);
+        for (int tick = 0; tick < 3; ++tick) {
+            g->Owner.Now += TickMilliseconds;
+            tmrTickTimer(g->State);
+        }
+        ASSERT_TRUE(g->State.Playing);
+    }
+    const TGameState playing = replaced.State;
+    NewGame(replaced.State);
+    ASSERT_TRUE(TickUntil(replaced.State, replaced.Owner, [&] { return Resting(replaced.State); }));
+    ASSERT_EQ(replaced.Owner.History.Undo(replaced.State), TUndone::NewGame);
+    EXPECT_TRUE(replaced.State.Playing);
+    EXPECT_EQ(replaced.State.ScriptPos, playing.ScriptPos);
+    EXPECT_EQ(replaced.State.ScriptLen, playing.ScriptLen);
+    for (Game* g : {&alone, &replaced}) {
+        ASSERT_TRUE(TickUntil(g->State, g->Owner, [&] { return !g->State.Playing; }));
+        // The computer is to choose next; no offer has been drawn for it yet.
+        EXPECT_TRUE(g->State.Thinking);
+    }
+    ExpectSameTurn(alone.State, replaced.State);
 }
