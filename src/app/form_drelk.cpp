@@ -24,6 +24,7 @@
 #include "app/system_glyphs.h"
 #include "app/view/board_view.h"
 #include "app/view/move_marks.h"
+#include "app/window_settings.h"
 #include "foundation/paths.h"
 #include "game/board.h"
 #include "game/game_record.h"
@@ -62,14 +63,8 @@
 #include <new>
 #include <vector>
 
-bool StartupFailed = false;
-
 namespace {
 
-constexpr char kSection[] = "Options";
-constexpr char kZoomKey[] = "Zoom";
-constexpr char kLeftKey[] = "Window Left";
-constexpr char kTopKey[] = "Window Top";
 // What title bars and borders usually add, for sizing a window that is not yet on the screen.
 const QSize kUsualFrame(16, 48);
 // Where the status line and the names and scores stand in the picture at 1x.
@@ -96,27 +91,20 @@ std::u16string Utf16Of(const std::string& text) {
 // without a second message.
 struct TStartupDeclined {};
 
-// A number of the settings file; one that is no integer is put to the player, who may start
-// with the key's default (its line of the file rewritten) or quit.
-uint8_t AskedSettingByte(const std::string& key, const std::string& defaultValue,
-                         const std::string& file) {
-    try {
-        return ReadSettingByte(key, defaultValue, file);
-    } catch (const TBadSettingException& e) {
-        QMessageBox box(QMessageBox::Warning, ApplicationTitle(),
-                        QString::fromStdString(BadSettingQuestion(e.Setting)),
-                        QMessageBox::Ok | QMessageBox::Abort);
-        // The value and the path are shown as they are, never read as markup.
-        box.setTextFormat(Qt::PlainText);
-        box.button(QMessageBox::Ok)->setText(QStringLiteral("Start with default"));
-        box.button(QMessageBox::Abort)->setText(QStringLiteral("Quit"));
-        box.setDefaultButton(QMessageBox::Ok);
-        box.setEscapeButton(QMessageBox::Abort);
-        if (box.exec() != QMessageBox::Ok) {
-            throw TStartupDeclined{};
-        }
-        RestoreSettingDefault(e.Setting);
-        return SettingByte(defaultValue);
+// A level of the settings file that is no integer is put to the player, who may start with the
+// key's default (its line of the file rewritten) or quit.
+void AskToStartWithDefault(const TBadSetting& setting) {
+    QMessageBox box(QMessageBox::Warning, ApplicationTitle(),
+                    QString::fromStdString(BadSettingQuestion(setting)),
+                    QMessageBox::Ok | QMessageBox::Abort);
+    // The value and the path are shown as they are, never read as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("Start with default"));
+    box.button(QMessageBox::Abort)->setText(QStringLiteral("Quit"));
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Abort);
+    if (box.exec() != QMessageBox::Ok) {
+        throw TStartupDeclined{};
     }
 }
 
@@ -431,9 +419,8 @@ void TFormDrelk::FormCreate() {
         CheckCapsLock();
         CreateDone = true;
     } catch (const TStartupDeclined&) {
-        StartupFailed = true;
+        // The player chose to quit: nothing more is said.
     } catch (const std::exception& e) {
-        StartupFailed = true;
         QString message = QString::fromUtf8(e.what());
         if (!reading.empty()) {
             message += QStringLiteral(" (%1)").arg(QString::fromStdString(reading));
@@ -499,34 +486,15 @@ void TFormDrelk::InitialDraw() {
 // ---- Settings and sound -----------------------------------------------------------------------
 
 void TFormDrelk::LoadSettings() {
-    const std::string file = SettingsFileName();
-    Names[1] = Utf16Of(IniReadString(kSection, "PlayerName 1", "Player 1", file));
-    Names[2] = Utf16Of(IniReadString(kSection, "PlayerName 2", "Player 2", file));
-    uint8_t levels[2] = {AskedSettingByte("Autolevel 1", "0", file),
-                         AskedSettingByte("Autolevel 2", "1", file)};
-    HighestLevel = AskedSettingByte("MaxPly", "6", file);
-    if (HighestLevel > 10) {
-        HighestLevel = 10;
-    }
-    for (uint8_t& level : levels) {
-        if (level > HighestLevel) {
-            level = HighestLevel;
-        }
-    }
-    // "Perfect N" = 1 makes side N the perfect player; "Autolevel N" then keeps a plain level
-    // (never the perfect player's), which is what a file without the key or an older program
-    // reads.
-    for (int p = 1; p <= 2; ++p) {
-        if (levels[p - 1] > 0 &&
-            IniReadString(kSection, "Perfect " + std::to_string(p), "0", file) == "1") {
-            levels[p - 1] = PerfectLevel;
-        }
-    }
-    ChangeLevels(*Game, levels[0], levels[1]);
-    SetSound(IniReadString(kSection, "Sound On", "1", file) == "1");
+    const TWindowSettings settings = ReadWindowSettings(SettingsFileName(), AskToStartWithDefault);
+    Names[1] = Utf16Of(settings.Names[0]);
+    Names[2] = Utf16Of(settings.Names[1]);
+    HighestLevel = settings.MaxPly;
+    ChangeLevels(*Game, settings.Levels[0], settings.Levels[1]);
+    SetSound(settings.SoundOn);
     // The window's zoom and place are the player's comfort, not the game's: a value that makes
     // no sense is passed over rather than stopping the start.
-    std::optional<int> zoom = ZoomSetting(IniReadString(kSection, kZoomKey, "", file));
+    std::optional<int> zoom = settings.Zoom;
     if (!zoom) {
         const QScreen* s = screen();
         zoom = s == nullptr ? 1
@@ -534,42 +502,30 @@ void TFormDrelk::LoadSettings() {
                                             QSize(ClientWidth, ClientHeight), kUsualFrame);
     }
     SetZoom(*zoom);
-    const std::optional<int32_t> left =
-        ParseDecimalInteger(IniReadString(kSection, kLeftKey, "", file));
-    const std::optional<int32_t> top =
-        ParseDecimalInteger(IniReadString(kSection, kTopKey, "", file));
-    if (left && top) {
-        SavedFramePlace = QPoint(*left, *top);
+    if (settings.Place) {
+        SavedFramePlace = QPoint(settings.Place->first, settings.Place->second);
     }
-    LoadGuidanceSettings(file);
+    SetShowLastMove(settings.ShowLastMove);
+    SetPace(settings.Pace);
     SettingsLoaded = true;
 }
 
 void TFormDrelk::SaveSettings() {
-    const std::string file = SettingsFileName();
-    IniWriteString(kSection, "PlayerName 1", file, Utf8Of(Names[1]));
-    IniWriteString(kSection, "PlayerName 2", file, Utf8Of(Names[2]));
-    IniWriteString(kSection, "Sound On", file, SoundOn() ? "1" : "0");
-    for (int p = 1; p <= 2; ++p) {
-        const bool perfect = Game->Level[p] == PerfectLevel;
-        const std::string n = std::to_string(p);
-        IniWriteString(kSection, "Autolevel " + n, file,
-                       std::to_string(perfect ? HighestLevel : Game->Level[p]));
-        // A file that never had the perfect player keeps its keys as they were.
-        if (perfect || IniReadString(kSection, "Perfect " + n, "", file) != "") {
-            IniWriteString(kSection, "Perfect " + n, file, perfect ? "1" : "0");
-        }
-    }
+    TWindowSettings settings;
+    settings.Names = {Utf8Of(Names[1]), Utf8Of(Names[2])};
+    settings.Levels = {Game->Level[1], Game->Level[2]};
+    settings.MaxPly = HighestLevel;
+    settings.SoundOn = SoundOn();
     // A maximised or hand-sized window keeps the zoom it was last given.
     const bool normal = (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) == 0;
-    const int zoom = normal && Shown ? Zoom() : ChosenZoom;
-    IniWriteString(kSection, kZoomKey, file, std::to_string(zoom));
+    settings.Zoom = normal && Shown ? Zoom() : ChosenZoom;
     if (NormalFramePlace) {
         SavedFramePlace = NormalFramePlace;
-        IniWriteString(kSection, kLeftKey, file, std::to_string(NormalFramePlace->x()));
-        IniWriteString(kSection, kTopKey, file, std::to_string(NormalFramePlace->y()));
+        settings.Place = std::make_pair(NormalFramePlace->x(), NormalFramePlace->y());
     }
-    SaveGuidanceSettings(file);
+    settings.ShowLastMove = LastMoveShown;
+    settings.Pace = Pace();
+    WriteWindowSettings(settings, SettingsFileName());
 }
 
 bool TFormDrelk::SoundOn() const {
@@ -740,14 +696,14 @@ void TFormDrelk::cmdResetClick() {
 
 void TFormDrelk::MakeAboutDialog() {
     // The box belongs to the window, so it goes with it.
-    if (DlgAbout == nullptr) {
-        DlgAbout = new TDlgAbout(this);
+    if (AboutBox == nullptr) {
+        AboutBox = new TDlgAbout(this, &Splash);
     }
 }
 
 void TFormDrelk::ShowAboutDialog() {
     MakeAboutDialog();
-    DlgAbout->exec();
+    AboutBox->exec();
 }
 
 // ---- Mouse, keyboard, painting, tick ----------------------------------------------------------
@@ -1028,7 +984,7 @@ void TFormDrelk::FormShow() {
         QMessageBox::warning(this, ApplicationTitle(), MemoryMessage);
         MemoryMessage.clear();
     }
-    if (CreateDone && GetShowSplash()) {
+    if (CreateDone && Splash.Shown()) {
         ShowAboutDialog();
     }
     if (CreateDone && IsFirstStart) {

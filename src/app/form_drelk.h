@@ -19,6 +19,7 @@
 
 #include "app/accessible_widgets.h"
 #include "app/view/player_names.h"
+#include "app/window_settings.h"
 #include "app/window_zoom.h"
 #include "game/game_state.h"
 #include "platform/display_services.h"
@@ -28,6 +29,7 @@ class QLabel;
 class QMenu;
 class TBoardView;
 class TCellOverlay;
+class TDlgAbout;
 class TGameRecord;
 class THintMark;
 class TKivButtonWidget;
@@ -38,10 +40,6 @@ class TFormDrelk;
 struct TEndedGame;
 class TGameMemory;
 class TWindowCommands;
-
-// Set when the window's creation (or a start-up step before it) failed: the program then ends
-// instead of running its event loop.
-extern bool StartupFailed;
 
 // The texts the version label is made from.
 inline constexpr char kVersionNumber[] = "1.7.5.1";
@@ -93,7 +91,7 @@ public:
     // The frame that marks the target chosen with the keyboard; shown only in keyboard play.
     TCellOverlay* KeySelectionFrame = nullptr;
 
-    // Whether FormCreate ran to its end.
+    // Whether FormCreate ran to its end; else the program ends instead of running its event loop.
     bool Created() const { return CreateDone; }
     TGameState& State() { return *Game; }
     // Null when the creation failed before the view was made.
@@ -134,6 +132,8 @@ public:
     void InstanceMessageReceived();
     // Makes the About box, which reads its start-up switch, unless it exists.
     void MakeAboutDialog();
+    // The About box once made (it goes with the window), else null.
+    TDlgAbout* AboutDialog() const { return AboutBox; }
 
     // The commands, as the buttons call them.
     void cmdSoundClick();
@@ -268,8 +268,6 @@ private:
     // The guidance's share of the window's work (form_drelk_guidance.cpp).
     void MakeGuidance();
     void AddGuidanceMenuItems(QMenu* menu);
-    void LoadGuidanceSettings(const std::string& file);
-    void SaveGuidanceSettings(const std::string& file);
     void ScoreGained(int player);
     void AdvanceGuidance();
     void DecorateNewGame();
@@ -297,6 +295,9 @@ private:
     std::unique_ptr<TGameRecord> GameRecord;
     std::unique_ptr<TGameMemory> GameMemory;
     bool IsFirstStart = false;
+    // The About box's start-up switch, read once a run, and the box.
+    TSplashSwitch Splash;
+    TDlgAbout* AboutBox = nullptr;
     QString MemoryMessage;
     bool MemoryProblemTold = false;
     // Emptied by the page itself as it goes, also while the window is being destroyed.

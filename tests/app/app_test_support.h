@@ -115,8 +115,6 @@ public:
     TSettingsFolder();
     QString Path() const { return Dir.path(); }
     QString SettingsFile() const;
-    // Forgets the start-up switch, as a new run of the program would.
-    static void Restart();
 
 private:
     QTemporaryDir Dir;

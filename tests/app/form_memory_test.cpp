@@ -322,7 +322,6 @@ private slots:
         QCOMPARE(load.Stats.Players.count(kept.toStdString()), size_t(1));
         QCOMPARE(load.Stats.Players.size(), size_t(2));
         // The next start finds the name's series: one player, one record.
-        TSettingsFolder::Restart();
         Form = apptest::MakeStillForm(*Folder, ReadAll(Folder->SettingsFile()), DRELK_RUNTIME_DIR);
         QCOMPARE(Form->PlayerName(1), kept);
         QCOMPARE(Form->State().Score[1], score);
@@ -371,7 +370,6 @@ private slots:
         TFormDrelk& form = MakeForm(anna);
         SetScores(form.State(), 321, 45);
         apptest::EndForm(Form);
-        TSettingsFolder::Restart();
         QCOMPARE(MakeForm(anna).State().Score[1], uint16_t(321));
         QCOMPARE(Form->State().Score[2], uint16_t(45));
         apptest::EndForm(Form);
@@ -416,7 +414,6 @@ private slots:
     void theFirstStartShowsTheHowToPlayPageAfterTheAboutBox() {
         ProgramPath = AssetPath = std::string(DRELK_RUNTIME_DIR) + "/";
         SoundPath.clear();
-        StartupFailed = false;
         QVERIFY(!QFileInfo::exists(QString::fromStdString(SettingsFileName())));
         Form = std::make_unique<TFormDrelk>();
         Form->tmrTick->stop();
@@ -442,9 +439,7 @@ private slots:
         page->close();
         // The About box the window made goes with it.
         Form.reset();
-        DlgAbout = nullptr;
         QVERIFY(QFileInfo::exists(QString::fromStdString(SettingsFileName())));
-        TSettingsFolder::Restart();
         Form = std::make_unique<TFormDrelk>();
         Form->tmrTick->stop();
         QVERIFY(!Form->FirstStart());
