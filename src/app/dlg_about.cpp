@@ -22,8 +22,6 @@
 
 #include <array>
 
-TDlgAbout* DlgAbout = nullptr;
-
 namespace {
 
 // Texts of the dialog. The maker's other games are Pellworth's own inventions.
@@ -96,7 +94,8 @@ void TBevelWidget::paintEvent(QPaintEvent*) {
     painter.drawRect(1, 1, w - 2, h - 2);
 }
 
-TDlgAbout::TDlgAbout(QWidget* parent) : QDialog(parent) {
+TDlgAbout::TDlgAbout(QWidget* parent, TSplashSwitch* startSwitch)
+    : QDialog(parent), StartSwitch(startSwitch != nullptr ? startSwitch : &OwnSwitch) {
     setObjectName(QStringLiteral("DlgAbout"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
@@ -188,7 +187,7 @@ void TDlgAbout::FormCreate() {
     Bevel1->setAttribute(Qt::WA_TransparentForMouseEvents);
     TCursorTable::Instance().Use(lblURL, 2);
     lblVersion->setText(QStringLiteral("1.7"));
-    chkShowScreen->setChecked(GetShowSplash());
+    chkShowScreen->setChecked(StartSwitch->Shown());
     setWindowTitle(ApplicationTitle() + QStringLiteral(": About"));
     RandomizeFromClock();
     NextHomeOfLine();
@@ -298,5 +297,5 @@ void TDlgAbout::lblURLClick() {
 }
 
 void TDlgAbout::chkShowScreenClick() {
-    SetShowSplash(chkShowScreen->isChecked());
+    StartSwitch->Set(chkShowScreen->isChecked());
 }

@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QString>
 
+#include "app/window_settings.h"
+
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -37,8 +39,9 @@ protected:
 class TDlgAbout : public QDialog {
     Q_OBJECT
 public:
-    // The dialog reads the start-up switch (GetShowSplash), so the program's folders must be set.
-    explicit TDlgAbout(QWidget* parent = nullptr);
+    // The dialog shows and sets the start-up switch: the window's, or without one a switch of
+    // its own that reads the settings file.
+    explicit TDlgAbout(QWidget* parent = nullptr, TSplashSwitch* startSwitch = nullptr);
 
     static constexpr int HomeOfLineCount = 3;
     static constexpr int FlashColourCount = 6;
@@ -88,10 +91,10 @@ private:
     void lblURLMouseMove();
     void FormMouseMove();
 
+    TSplashSwitch OwnSwitch;
+    TSplashSwitch* StartSwitch;
+
     int Tag = 0;
     bool Hot = false;
     bool LinkPressed = false;
 };
-
-// The About dialog of the running program, made once at start-up after the main window.
-extern TDlgAbout* DlgAbout;

@@ -1,12 +1,11 @@
-// The window's side of exact play: the hint's words, and the moves of the games kept so that the
-// last one can be analysed.
+// The window's side of exact play: the hint's words, and the last game that ended kept so that it
+// can be analysed.
 #pragma once
 
 #include <QString>
 
 #include <array>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "game/exact_advice.h"
@@ -30,38 +29,15 @@ struct TTurnView {
     uint8_t ValveStep = 0;
 };
 
-TTurnView TurnViewOf(const TGameState& state);
+TTurnView TurnViewOf(const TGamePosition& position);
 
-// The moves of the game being played and of the last one that ended, with the board's exact
-// values and the players' names of that game.
-class TGameMoves {
-public:
-    // A new game has been laid out.
-    void Start();
-    void OfferMade(const TGameState& state, int offer);
-    void MoveCommitted(int distance);
-    // The game has gone back to the start of a turn it played: that turn and the moves after it
-    // are forgotten, and the turn waits for its move again.
-    void TakeBackTo(const TGameState& state);
-    // The game has ended: it becomes the last game.
-    void Finish(std::shared_ptr<const TRaceSolution> solution, const QString& name1,
-                const QString& name2);
-
-    const std::vector<TPlayedMove>& Current() const { return Moves; }
-    bool HasLast() const { return LastSolution != nullptr; }
-    const std::vector<TPlayedMove>& LastMoves() const { return Last; }
-    // The board at each move of the last game, in the order of its moves.
-    const std::vector<TTurnView>& LastViews() const { return LastTurnViews; }
-    TGameAnalysis AnalyseLast() const;
-    const std::array<QString, 2>& LastNames() const { return Names; }
-
-private:
+// The last game that ended: its moves with the board at each, the board's exact values and the
+// players' names of that game.
+struct TEndedGame {
     std::vector<TPlayedMove> Moves;
-    std::optional<TPlayedMove> Offered;
     std::vector<TTurnView> Views;
-    std::optional<TTurnView> OfferedView;
-    std::vector<TPlayedMove> Last;
-    std::vector<TTurnView> LastTurnViews;
-    std::shared_ptr<const TRaceSolution> LastSolution;
+    std::shared_ptr<const TRaceSolution> Solution;
     std::array<QString, 2> Names;
+
+    TGameAnalysis Analyse() const;
 };

@@ -28,8 +28,10 @@
 #include "app/system_glyphs.h"
 #include "app/view/board_view.h"
 #include "app/view/move_marks.h"
+#include "app/window_settings.h"
 #include "foundation/paths.h"
 #include "game/board.h"
+#include "game/game_record.h"
 #include "game/moves.h"
 #include "game/opponent.h"
 #include "game/perfect_player.h"
@@ -66,15 +68,8 @@
 #include <new>
 #include <vector>
 
-bool StartupFailed = false;
-
 namespace {
 
-constexpr char kSection[] = "Options";
-constexpr char kZoomKey[] = "Zoom";
-constexpr char kLeftKey[] = "Window Left";
-constexpr char kTopKey[] = "Window Top";
-constexpr char kMenuBarKey[] = "MenuBar";
 // What title bars and borders usually add, for sizing a window that is not yet on the screen.
 const QSize kUsualFrame(16, 48);
 // Where the status line and the names and scores stand in the picture at 1x.
@@ -101,27 +96,20 @@ std::u16string Utf16Of(const std::string& text) {
 // without a second message.
 struct TStartupDeclined {};
 
-// A number of the settings file; one that is no integer is put to the player, who may start
-// with the key's default (its line of the file rewritten) or quit.
-uint8_t AskedSettingByte(const std::string& key, const std::string& defaultValue,
-                         const std::string& file) {
-    try {
-        return ReadSettingByte(key, defaultValue, file);
-    } catch (const TBadSettingException& e) {
-        QMessageBox box(QMessageBox::Warning, ApplicationTitle(),
-                        QString::fromStdString(BadSettingQuestion(e.Setting)),
-                        QMessageBox::Ok | QMessageBox::Abort);
-        // The value and the path are shown as they are, never read as markup.
-        box.setTextFormat(Qt::PlainText);
-        box.button(QMessageBox::Ok)->setText(QStringLiteral("Start with default"));
-        box.button(QMessageBox::Abort)->setText(QStringLiteral("Quit"));
-        box.setDefaultButton(QMessageBox::Ok);
-        box.setEscapeButton(QMessageBox::Abort);
-        if (box.exec() != QMessageBox::Ok) {
-            throw TStartupDeclined{};
-        }
-        RestoreSettingDefault(e.Setting);
-        return SettingByte(defaultValue);
+// A level of the settings file that is no integer is put to the player, who may start with the
+// key's default (its line of the file rewritten) or quit.
+void AskToStartWithDefault(const TBadSetting& setting) {
+    QMessageBox box(QMessageBox::Warning, ApplicationTitle(),
+                    QString::fromStdString(BadSettingQuestion(setting)),
+                    QMessageBox::Ok | QMessageBox::Abort);
+    // The value and the path are shown as they are, never read as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("Start with default"));
+    box.button(QMessageBox::Abort)->setText(QStringLiteral("Quit"));
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Abort);
+    if (box.exec() != QMessageBox::Ok) {
+        throw TStartupDeclined{};
     }
 }
 
@@ -196,7 +184,8 @@ TFormDrelk::TFormDrelk(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      Game(std::make_unique<TGameState>()), GameMemory(std::make_unique<TGameMemory>()),
+      Game(std::make_unique<TGameState>()), GameRecord(std::make_unique<TGameRecord>()),
+      GameMemory(std::make_unique<TGameMemory>()),
       DeviceBuffer(ClientWidth, ClientHeight, QImage::Format_RGB32) {
     Commands = std::make_unique<TWindowCommands>(*this);
     // A move in progress goes on from where it stood, without a jump, once the dialog is gone.
@@ -212,7 +201,6 @@ TFormDrelk::TFormDrelk(QWidget* parent)
         [this] { CheckCapsLock(); });
     Sound = std::make_unique<TSoundEffects>();
     InstallAccessibleWidgets();
-    Moves = std::make_unique<TGameMoves>();
     setObjectName(QStringLiteral("FormDrelk"));
     setWindowTitle(QStringLiteral("Drelk"));
     // The picture at 1x is the smallest the window can be; it grows by whole zoom steps.
@@ -384,19 +372,16 @@ public:
     void Diagnostic(const std::string& message) override {
         QMessageBox::information(&Form, ApplicationTitle(), QString::fromStdString(message));
     }
-    // The moves are kept for the analysis; the board is still laid out at random.
-    bool LayoutBoard(TGameState&) override {
-        Form.Moves->Start();
-        return false;
+    // The game's record is the one watcher of its events.
+    void NewGameStarting(const TGameState& state) override {
+        Form.GameRecord->NewGameStarting(state);
     }
     void OfferMade(const TGameState& state, int offer) override {
-        Form.Moves->OfferMade(state, offer);
-        Form.GameMemory->TurnStarted(state);
+        Form.GameRecord->OfferMade(state, offer);
     }
     void MoveCommitted(const TGameState& state, int mover, int distance) override {
         Form.BoardView->ClearTrace();
-        Form.Moves->MoveCommitted(distance);
-        Form.GameMemory->MoveCommitted(state, mover, distance);
+        Form.GameRecord->MoveCommitted(state, mover, distance);
         if (state.SideToMove == 0) {
             Form.GameEnded();
         }
@@ -471,9 +456,8 @@ void TFormDrelk::FormCreate() {
         CheckCapsLock();
         CreateDone = true;
     } catch (const TStartupDeclined&) {
-        StartupFailed = true;
+        // The player chose to quit: nothing more is said.
     } catch (const std::exception& e) {
-        StartupFailed = true;
         QString message = QString::fromUtf8(e.what());
         if (!reading.empty()) {
             message += QStringLiteral(" (%1)").arg(QString::fromStdString(reading));
@@ -539,35 +523,16 @@ void TFormDrelk::InitialDraw() {
 // ---- Settings and sound -----------------------------------------------------------------------
 
 void TFormDrelk::LoadSettings() {
-    const std::string file = SettingsFileName();
-    Names[1] = Utf16Of(IniReadString(kSection, "PlayerName 1", "Player 1", file));
-    Names[2] = Utf16Of(IniReadString(kSection, "PlayerName 2", "Player 2", file));
-    uint8_t levels[2] = {AskedSettingByte("Autolevel 1", "0", file),
-                         AskedSettingByte("Autolevel 2", "1", file)};
-    HighestLevel = AskedSettingByte("MaxPly", "6", file);
-    if (HighestLevel > 10) {
-        HighestLevel = 10;
-    }
-    for (uint8_t& level : levels) {
-        if (level > HighestLevel) {
-            level = HighestLevel;
-        }
-    }
-    // "Perfect N" = 1 makes side N the perfect player; "Autolevel N" then keeps a plain level
-    // (never the perfect player's), which is what a file without the key or an older program
-    // reads.
-    for (int p = 1; p <= 2; ++p) {
-        if (levels[p - 1] > 0 &&
-            IniReadString(kSection, "Perfect " + std::to_string(p), "0", file) == "1") {
-            levels[p - 1] = PerfectLevel;
-        }
-    }
-    ChangeLevels(*Game, levels[0], levels[1]);
-    SetSound(IniReadString(kSection, "Sound On", "1", file) == "1");
-    SetMenuBarShown(IniReadString(kSection, kMenuBarKey, "1", file) != "0");
+    const TWindowSettings settings = ReadWindowSettings(SettingsFileName(), AskToStartWithDefault);
+    Names[1] = Utf16Of(settings.Names[0]);
+    Names[2] = Utf16Of(settings.Names[1]);
+    HighestLevel = settings.MaxPly;
+    ChangeLevels(*Game, settings.Levels[0], settings.Levels[1]);
+    SetSound(settings.SoundOn);
+    SetMenuBarShown(settings.MenuBarShown);
     // The window's zoom and place are the player's comfort, not the game's: a value that makes
     // no sense is passed over rather than stopping the start.
-    std::optional<int> zoom = ZoomSetting(IniReadString(kSection, kZoomKey, "", file));
+    std::optional<int> zoom = settings.Zoom;
     if (!zoom) {
         const QScreen* s = screen();
         zoom = s == nullptr ? 1
@@ -576,46 +541,31 @@ void TFormDrelk::LoadSettings() {
                                             kUsualFrame + QSize(0, MenuBarHeight()));
     }
     SetZoom(*zoom);
-    const std::optional<int32_t> left =
-        ParseDecimalInteger(IniReadString(kSection, kLeftKey, "", file));
-    const std::optional<int32_t> top =
-        ParseDecimalInteger(IniReadString(kSection, kTopKey, "", file));
-    if (left && top) {
-        SavedFramePlace = QPoint(*left, *top);
+    if (settings.Place) {
+        SavedFramePlace = QPoint(settings.Place->first, settings.Place->second);
     }
-    LoadGuidanceSettings(file);
+    SetShowLastMove(settings.ShowLastMove);
+    SetPace(settings.Pace);
     SettingsLoaded = true;
 }
 
 void TFormDrelk::SaveSettings() {
-    const std::string file = SettingsFileName();
-    IniWriteString(kSection, "PlayerName 1", file, Utf8Of(Names[1]));
-    IniWriteString(kSection, "PlayerName 2", file, Utf8Of(Names[2]));
-    IniWriteString(kSection, "Sound On", file, SoundOn() ? "1" : "0");
-    for (int p = 1; p <= 2; ++p) {
-        const bool perfect = Game->Level[p] == PerfectLevel;
-        const std::string n = std::to_string(p);
-        IniWriteString(kSection, "Autolevel " + n, file,
-                       std::to_string(perfect ? HighestLevel : Game->Level[p]));
-        // A file that never had the perfect player keeps its keys as they were.
-        if (perfect || IniReadString(kSection, "Perfect " + n, "", file) != "") {
-            IniWriteString(kSection, "Perfect " + n, file, perfect ? "1" : "0");
-        }
-    }
+    TWindowSettings settings;
+    settings.Names = {Utf8Of(Names[1]), Utf8Of(Names[2])};
+    settings.Levels = {Game->Level[1], Game->Level[2]};
+    settings.MaxPly = HighestLevel;
+    settings.SoundOn = SoundOn();
     // A maximised or hand-sized window keeps the zoom it was last given.
     const bool normal = (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) == 0;
-    const int zoom = normal && Shown ? Zoom() : ChosenZoom;
-    IniWriteString(kSection, kZoomKey, file, std::to_string(zoom));
+    settings.Zoom = normal && Shown ? Zoom() : ChosenZoom;
     if (NormalFramePlace) {
         SavedFramePlace = NormalFramePlace;
-        IniWriteString(kSection, kLeftKey, file, std::to_string(NormalFramePlace->x()));
-        IniWriteString(kSection, kTopKey, file, std::to_string(NormalFramePlace->y()));
+        settings.Place = std::make_pair(NormalFramePlace->x(), NormalFramePlace->y());
     }
-    // Written once it differs from the default, as the guidance's settings are.
-    if (!BarShown || !IniReadString(kSection, kMenuBarKey, "", file).empty()) {
-        IniWriteString(kSection, kMenuBarKey, file, BarShown ? "1" : "0");
-    }
-    SaveGuidanceSettings(file);
+    settings.ShowLastMove = LastMoveShown;
+    settings.Pace = Pace();
+    settings.MenuBarShown = BarShown;
+    WriteWindowSettings(settings, SettingsFileName());
 }
 
 bool TFormDrelk::SoundOn() const {
@@ -798,19 +748,19 @@ void TFormDrelk::cmdResetClick() {
 
 void TFormDrelk::MakeAboutDialog() {
     // The box belongs to the window, so it goes with it.
-    if (DlgAbout == nullptr) {
-        DlgAbout = new TDlgAbout(this);
+    if (AboutBox == nullptr) {
+        AboutBox = new TDlgAbout(this, &Splash);
     }
 }
 
 void TFormDrelk::ShowAboutDialog() {
     // A box made before the window's zoom changed is made anew at the zoom of now.
-    if (DlgAbout != nullptr && DlgAbout->property("DialogZoom").toInt() != DialogZoom()) {
-        delete DlgAbout;
-        DlgAbout = nullptr;
+    if (AboutBox != nullptr && AboutBox->property("DialogZoom").toInt() != DialogZoom()) {
+        delete AboutBox;
+        AboutBox = nullptr;
     }
     MakeAboutDialog();
-    DlgAbout->exec();
+    AboutBox->exec();
 }
 
 // ---- Mouse, keyboard, painting, tick ----------------------------------------------------------
@@ -1129,7 +1079,7 @@ void TFormDrelk::FormShow() {
         QMessageBox::warning(this, ApplicationTitle(), MemoryMessage);
         MemoryMessage.clear();
     }
-    if (CreateDone && GetShowSplash()) {
+    if (CreateDone && Splash.Shown()) {
         ShowAboutDialog();
     }
     if (CreateDone && IsFirstStart) {
@@ -1372,14 +1322,18 @@ void TFormDrelk::UpdateHint() {
 }
 
 bool TFormDrelk::AnalysisAvailable() const {
-    return CreateDone && !InSearch && Moves->HasLast();
+    return CreateDone && !InSearch && LastEnded != nullptr && LastEnded->Solution != nullptr;
 }
 
 void TFormDrelk::GameEnded() {
     // The values are those of the board just played: solved now unless a hint or the perfect
     // player has solved it already.
     SolutionOf(*Game);
-    Moves->Finish(Game->Solution, PlayerName(1), PlayerName(2));
+    LastEnded = std::make_unique<TEndedGame>(
+        TEndedGame{GameRecord->PlayedMoves(), {}, Game->Solution, {PlayerName(1), PlayerName(2)}});
+    for (const TRecordedMove& move : GameRecord->Moves()) {
+        LastEnded->Views.push_back(TurnViewOf(move.Before));
+    }
     UpdateHint();
 }
 
@@ -1387,8 +1341,8 @@ void TFormDrelk::ShowAnalysis() {
     if (!AnalysisAvailable()) {
         return;
     }
-    TDlgAnalysis dialog(this, Moves->AnalyseLast(), Moves->LastNames());
-    dialog.ShowPositions(*Library, Moves->LastViews(), Zoom());
+    TDlgAnalysis dialog(this, LastEnded->Analyse(), LastEnded->Names);
+    dialog.ShowPositions(*Library, LastEnded->Views, Zoom());
     dialog.exec();
     RestartClock(*Game);
 }

@@ -19,6 +19,7 @@
 
 #include "app/accessible_widgets.h"
 #include "app/view/player_names.h"
+#include "app/window_settings.h"
 #include "app/window_zoom.h"
 #include "game/game_state.h"
 #include "platform/display_services.h"
@@ -29,20 +30,18 @@ class QMenu;
 class QMenuBar;
 class TBoardView;
 class TCellOverlay;
-class TGameMoves;
+class TDlgAbout;
+class TGameRecord;
 class THintMark;
 class TKivButtonWidget;
 class TPX8Library;
 class TSoundEffects;
 class TSystemGlyphs;
 class TFormDrelk;
+struct TEndedGame;
 class TGameMemory;
 class TModalHold;
 class TWindowCommands;
-
-// Set when the window's creation (or a start-up step before it) failed: the program then ends
-// instead of running its event loop.
-extern bool StartupFailed;
 
 // The texts the version label is made from.
 inline constexpr char kVersionNumber[] = "1.7.5.1";
@@ -96,7 +95,7 @@ public:
     // The frame that marks the target chosen with the keyboard; shown only in keyboard play.
     TCellOverlay* KeySelectionFrame = nullptr;
 
-    // Whether FormCreate ran to its end.
+    // Whether FormCreate ran to its end; else the program ends instead of running its event loop.
     bool Created() const { return CreateDone; }
     TGameState& State() { return *Game; }
     // Null when the creation failed before the view was made.
@@ -137,6 +136,8 @@ public:
     void InstanceMessageReceived();
     // Makes the About box, which reads its start-up switch, unless it exists.
     void MakeAboutDialog();
+    // The About box once made (it goes with the window), else null.
+    TDlgAbout* AboutDialog() const { return AboutBox; }
 
     // The commands, as the buttons call them.
     void cmdSoundClick();
@@ -184,14 +185,17 @@ public:
     // Whether the game's playback and the computer may go on: the window is shown, not
     // minimised, and none of the program's modal dialogs stands over it.
     bool PlayVisible() const;
-    // Takes the last person's move back (Ctrl+Z, the menu's Undo); between two people the one
-    // who asks is asked whether the other agrees. Does nothing while a move plays or the
-    // computer is about to choose.
+    // Takes the last person's move back (Ctrl+Z, the menu's Undo), or before a person has moved
+    // in this game brings back the game New Game replaced; between two people the one who asks
+    // is asked whether the other agrees. Does nothing while a move plays or the computer is
+    // about to choose.
     void UndoMove();
     bool CanUndo() const;
     // The players' records (F3, the menu's Statistics).
     void ShowStatisticsDialog();
     TGameMemory& Memory() { return *GameMemory; }
+    // The game on the board as its events came: its moves, its turns to take back, its end.
+    const TGameRecord& Record() const { return *GameRecord; }
     // Whether this run found no settings file: the How-to-play page then opens after the start.
     bool FirstStart() const { return IsFirstStart; }
     // The How-to-play page of the first start while it is open, else null.
@@ -236,7 +240,8 @@ public:
     QLabel* HintLabel() const { return lblHint; }
     bool AnalysisAvailable() const;
     void ShowAnalysis();
-    const TGameMoves& PlayedMoves() const { return *Moves; }
+    // The last game that ended, kept for its analysis; null before the first end.
+    const TEndedGame* EndedGame() const { return LastEnded.get(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -282,8 +287,6 @@ private:
     void MakeGuidance();
     // Added before `before`, or at the end when it is null.
     void AddGuidanceMenuItems(QMenu* menu, QAction* before = nullptr);
-    void LoadGuidanceSettings(const std::string& file);
-    void SaveGuidanceSettings(const std::string& file);
     void ScoreGained(int player);
     void AdvanceGuidance();
     void DecorateNewGame();
@@ -308,8 +311,12 @@ private:
     // The names the board shows, read from the settings and changed by the Players dialog.
     TPlayerNames Names;
     uint8_t HighestLevel = 0;
+    std::unique_ptr<TGameRecord> GameRecord;
     std::unique_ptr<TGameMemory> GameMemory;
     bool IsFirstStart = false;
+    // The About box's start-up switch, read once a run, and the box.
+    TSplashSwitch Splash;
+    TDlgAbout* AboutBox = nullptr;
     QString MemoryMessage;
     bool MemoryProblemTold = false;
     // Emptied by the page itself as it goes, also while the window is being destroyed.
@@ -356,8 +363,8 @@ private:
     std::optional<QPoint> SavedFramePlace;
     // Where the frame stood when the window was last neither maximised nor minimised.
     std::optional<QPoint> NormalFramePlace;
-    // The moves of this game and the last one, the hint shown and the turn it was asked in.
-    std::unique_ptr<TGameMoves> Moves;
+    // The last game that ended, the hint shown and the turn it was asked in.
+    std::unique_ptr<TEndedGame> LastEnded;
     QLabel* lblHint = nullptr;
     THintMark* HintMark = nullptr;
     bool HintShown = false;

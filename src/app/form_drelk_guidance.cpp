@@ -20,9 +20,6 @@
 
 namespace {
 
-constexpr char kSection[] = "Options";
-constexpr char kShowLastMoveKey[] = "ShowLastMove";
-constexpr char kPaceKey[] = "Pace";
 // The points beside a score stay about four seconds.
 constexpr int kGainTicks = 4000 / TickMilliseconds;
 // The New Game button changes its look every 12 ticks: a calm beat of about 1.3 s.
@@ -74,25 +71,6 @@ void TFormDrelk::AddGuidanceMenuItems(QMenu* menu, QAction* before) {
             }
         }
     });
-}
-
-void TFormDrelk::LoadGuidanceSettings(const std::string& file) {
-    // Comfort settings: a value that makes no sense reads as the default.
-    SetShowLastMove(IniReadString(kSection, kShowLastMoveKey, "1", file) != "0");
-    const std::string pace = IniReadString(kSection, kPaceKey, "0", file);
-    SetPace(pace == "1" ? TPace::Fast : pace == "2" ? TPace::Instant : TPace::Normal);
-}
-
-void TFormDrelk::SaveGuidanceSettings(const std::string& file) {
-    // A file that never held these keys gets them only once they differ from the defaults.
-    const std::string shown = LastMoveShown ? "1" : "0";
-    if (!LastMoveShown || !IniReadString(kSection, kShowLastMoveKey, "", file).empty()) {
-        IniWriteString(kSection, kShowLastMoveKey, file, shown);
-    }
-    const std::string pace = std::to_string(static_cast<int>(Pace()));
-    if (Pace() != TPace::Normal || !IniReadString(kSection, kPaceKey, "", file).empty()) {
-        IniWriteString(kSection, kPaceKey, file, pace);
-    }
 }
 
 void TFormDrelk::SetShowLastMove(bool on) {

@@ -7,6 +7,7 @@
 #include "app/form_drelk.h"
 #include "app/game_memory.h"
 #include "app/view/board_view.h"
+#include "game/game_record.h"
 #include "game/statistics_file.h"
 #include "game/turn_flow.h"
 
@@ -51,7 +52,10 @@ void TFormDrelk::GameEndShown(TStatusKind kind) {
     if (BoardView == nullptr) {
         return;
     }
-    GameMemory->StatusShown(*Game, kind, NameOf(Names[1]), NameOf(Names[2]));
+    if (!GameRecord->StatusShown(*Game, kind)) {
+        return;
+    }
+    GameMemory->RecordGame(*GameRecord, NameOf(Names[1]), NameOf(Names[2]));
     if (GameMemory->Unsaved()) {
         // A draw's bonus is added just after its text is shown: the scores are stored once the
         // game has settled.
@@ -60,7 +64,7 @@ void TFormDrelk::GameEndShown(TStatusKind kind) {
 }
 
 bool TFormDrelk::CanUndo() const {
-    return CreateDone && !InSearch && GameMemory->CanUndo(*Game);
+    return CreateDone && !InSearch && GameRecord->CanUndo(*Game);
 }
 
 void TFormDrelk::UndoMove() {
@@ -68,9 +72,13 @@ void TFormDrelk::UndoMove() {
         return;
     }
     if (Game->Level[1] == 0 && Game->Level[2] == 0) {
+        const TUndone next = GameRecord->NextUndo(*Game);
         QMessageBox box(QMessageBox::Question, ApplicationTitle(),
-                        QStringLiteral("Take the last move back? Do it only if both players "
-                                       "agree."),
+                        next == TUndone::NewGame
+                            ? QStringLiteral("Go back to the game that New Game replaced? Do it "
+                                             "only if both players agree.")
+                            : QStringLiteral("Take the last move back? Do it only if both "
+                                             "players agree."),
                         QMessageBox::Yes | QMessageBox::No, this);
         box.setDefaultButton(QMessageBox::No);
         box.setEscapeButton(QMessageBox::No);
@@ -78,13 +86,13 @@ void TFormDrelk::UndoMove() {
             return;
         }
         // The game may have moved on while the question was open.
-        if (!GameMemory->CanUndo(*Game)) {
+        if (!GameRecord->CanUndo(*Game)) {
             return;
         }
     }
-    GameMemory->Undo(*Game);
-    // What was drawn for the moves taken back goes with them.
-    Moves->TakeBackTo(*Game);
+    if (GameRecord->Undo(*Game) == TUndone::EndedGame) {
+        GameMemory->TakeBackGame();
+    }
     BoardView->ClearTrace();
     BoardView->DrawScorePanel(*BoardView->BoardSurface());
     BoardView->RefreshBoard();

@@ -1,5 +1,7 @@
-// TGameMemory: undo and statistics fed by the game's observation points.
+// TGameMemory: the statistics fed by the ends of games and their taking back.
 #include "app/game_memory.h"
+
+#include "game/game_record.h"
 
 namespace {
 
@@ -10,32 +12,17 @@ TPlayerRecord RecordOf(const TStatistics& stats, const std::string& name) {
 
 } // namespace
 
-void TGameMemory::TurnStarted(const TGameState& state) {
-    History.TurnStarted(state);
-    Tally.TurnStarted(state);
-    // A turn under way: the game is on, and a later end is a new one to record.
-    Recorded = false;
-    LastGame.reset();
-}
-
-void TGameMemory::MoveCommitted(const TGameState& state, int mover, int distance) {
-    History.MoveCommitted(state, mover);
-    Tally.MoveCommitted(state, mover, distance);
-}
-
-void TGameMemory::StatusShown(const TGameState& state, TStatusKind kind, const std::string& name1,
-                              const std::string& name2) {
-    const std::optional<TGameOutcome> outcome = OutcomeOf(state, kind);
-    if (!outcome || Recorded) {
+void TGameMemory::RecordGame(const TGameRecord& record, const std::string& name1,
+                             const std::string& name2) {
+    if (!record.Outcome()) {
         return;
     }
-    Recorded = true;
     TStatisticsChange game;
     game.Name[0] = name1;
     game.Name[1] = name2;
-    game.Outcome = *outcome;
-    game.Carry[0] = Tally.LongestCarry(1);
-    game.Carry[1] = Tally.LongestCarry(2);
+    game.Outcome = *record.Outcome();
+    game.Carry[0] = record.LongestCarry(1);
+    game.Carry[1] = record.LongestCarry(2);
     game.When = std::time(nullptr);
     for (int p = 0; p < 2; ++p) {
         game.Before[p] = RecordOf(Stats, game.Name[p]);
@@ -49,29 +36,22 @@ void TGameMemory::StatusShown(const TGameState& state, TStatusKind kind, const s
     Changed = true;
 }
 
-bool TGameMemory::Undo(TGameState& state) {
-    if (!History.CanUndo(state)) {
-        return false;
+void TGameMemory::TakeBackGame() {
+    if (!LastGame) {
+        return;
     }
-    const bool ended = state.SideToMove == 0;
-    History.Undo(state);
-    Tally.KeepMoves(History.MovesMade());
-    if (ended && Recorded && LastGame) {
-        TStatisticsChange takenBack = *LastGame;
-        takenBack.Kind = TStatisticsChange::TKind::TakenBack;
-        ApplyStatisticsChange(Stats, takenBack);
-        // A game not stored yet is simply not stored; one stored already is taken out of the
-        // file at the next save.
-        if (!Changes.empty() && Changes.back().Kind == TStatisticsChange::TKind::Recorded) {
-            Changes.pop_back();
-        } else {
-            Changes.push_back(takenBack);
-        }
-        Changed = true;
+    TStatisticsChange takenBack = *LastGame;
+    takenBack.Kind = TStatisticsChange::TKind::TakenBack;
+    ApplyStatisticsChange(Stats, takenBack);
+    // A game not stored yet is simply not stored; one stored already is taken out of the file
+    // at the next save.
+    if (!Changes.empty() && Changes.back().Kind == TStatisticsChange::TKind::Recorded) {
+        Changes.pop_back();
+    } else {
+        Changes.push_back(takenBack);
     }
-    Recorded = false;
+    Changed = true;
     LastGame.reset();
-    return true;
 }
 
 std::string TGameMemory::Load(const std::string& file, std::time_t now) {

@@ -1,5 +1,5 @@
-// TGameMemory: what the window remembers beyond the moment: the turns a person may take back, and
-// the players' statistics and series scores that outlast a run.
+// TGameMemory: the players' statistics and series scores that outlast a run, fed from the game's
+// record.
 #pragma once
 
 #include <ctime>
@@ -7,23 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "game/game_tally.h"
 #include "game/statistics_file.h"
-#include "game/undo_history.h"
+
+class TGameRecord;
 
 class TGameMemory {
 public:
-    // The game's observation points, handed on by the window.
-    void TurnStarted(const TGameState& state);
-    void MoveCommitted(const TGameState& state, int mover, int distance);
-    // A status text is being shown: a game's end is recorded for the two names once.
-    void StatusShown(const TGameState& state, TStatusKind kind, const std::string& name1,
-                     const std::string& name2);
-
-    bool CanUndo(const TGameState& state) const { return History.CanUndo(state); }
-    // Takes the last person's move back; a game it had ended is un-ended, and its record in the
-    // statistics taken back with it. Returns whether anything was taken back.
-    bool Undo(TGameState& state);
+    // The record's game has ended: it is recorded for the two names.
+    void RecordGame(const TGameRecord& record, const std::string& name1, const std::string& name2);
+    // The end of the game last recorded has been taken back, and its record with it.
+    void TakeBackGame();
 
     // Reads the statistics from file (missing: empty). Returns what the player must be told,
     // empty when all is well.
@@ -46,14 +39,11 @@ public:
     bool Unsaved() const { return Changed; }
 
 private:
-    TUndoHistory History;
-    TGameTally Tally;
     // The file as last read or written, with this copy's changes since.
     TStatistics Stats;
     std::vector<TStatisticsChange> Changes;
     // The last recorded game, while it may still be taken back.
     std::optional<TStatisticsChange> LastGame;
-    bool Recorded = false;
     bool Changed = false;
     bool Writable = false;
     std::string File;

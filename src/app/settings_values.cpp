@@ -6,12 +6,6 @@
 #include "foundation/paths.h"
 #include "foundation/profile.h"
 
-namespace {
-
-constexpr char kSection[] = "Options";
-
-} // namespace
-
 uint8_t SettingByte(const std::string& text) {
     const std::optional<int32_t> value = ParseDecimalInteger(text);
     if (!value) {
@@ -27,7 +21,7 @@ TBadSettingException::TBadSettingException(TBadSetting setting)
 
 uint8_t ReadSettingByte(const std::string& key, const std::string& defaultValue,
                         const std::string& file) {
-    const std::string text = IniReadString(kSection, key, defaultValue, file);
+    const std::string text = IniReadString(kSettingsSection, key, defaultValue, file);
     if (!ParseDecimalInteger(text)) {
         throw TBadSettingException({key, text, file, defaultValue});
     }
@@ -42,5 +36,5 @@ std::string BadSettingQuestion(const TBadSetting& setting) {
 }
 
 bool RestoreSettingDefault(const TBadSetting& setting) {
-    return WritePrivateProfileString(kSection, setting.Key, setting.Default, setting.File);
+    return WritePrivateProfileString(kSettingsSection, setting.Key, setting.Default, setting.File);
 }

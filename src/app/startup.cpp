@@ -157,7 +157,7 @@ bool CheckRequiredFiles() {
 }
 
 void ShowMainWindow(TFormDrelk& form) {
-    if (StartupFailed) {
+    if (!form.Created()) {
         // Made even so: it reads its start-up switch.
         form.MakeAboutDialog();
         return;
@@ -189,9 +189,6 @@ int RunDrelk() {
         RandomizeFromClock();
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, ApplicationTitle(), QString::fromUtf8(e.what()));
-        StartupFailed = true;
-    }
-    if (StartupFailed) {
         return 0;
     }
     // The screen model answers for the depth the game draws in; the real screen must also be
@@ -251,18 +248,17 @@ int RunDrelk() {
 
     auto form = std::make_unique<TFormDrelk>();
     int result = 0;
-    if (!StartupFailed) {
+    if (form->Created()) {
         QObject::connect(&instance, &TSingleInstance::InstanceMessage, form.get(),
                          [f = form.get()](const QString& token) { BringForward(*f, token); });
         CloseOnTerminationSignals(*form);
     }
     ShowMainWindow(*form);
-    if (!StartupFailed) {
+    if (form->Created()) {
         // The icon follows once the window is on its way to the screen.
         QTimer::singleShot(0, form.get(), [] { SetProgramIcon(); });
         result = QApplication::exec();
     }
     form.reset();
-    DlgAbout = nullptr;
     return result;
 }

@@ -26,7 +26,6 @@ std::string ProgramPath;
 std::string AssetPath;
 std::string DataPath;
 std::string SoundPath;
-int32_t ShowSplashCache = -1;
 
 namespace {
 
@@ -266,26 +265,6 @@ std::string CheckSettingsFile(std::time_t now) {
         return told + "its settings are now in a new file of your own.";
     }
     return told + "the game starts with the default settings.";
-}
-
-bool GetShowSplash() {
-    EnsurePaths(false);
-    if (ShowSplashCache == -1) {
-        const std::string text = IniReadString("Options", "ShowSplash", "1", SettingsFileName());
-        ShowSplashCache = Clamp(ParseDecimalInteger(text).value_or(1), 0, 1);
-    }
-    return ShowSplashCache == 1;
-}
-
-void SetShowSplash(bool value) {
-    ShowSplashCache = value ? 1 : 0;
-    // Without folders the file name would be relative to wherever the program happens to run.
-    try {
-        EnsurePaths(false);
-    } catch (...) {
-        return;
-    }
-    IniWriteString("Options", "ShowSplash", SettingsFileName(), value ? "1" : "0");
 }
 
 bool ContainsText(std::string_view part, std::string_view text) {

@@ -1,4 +1,4 @@
-// The program's folders, the settings file and its start-up switch, and two small text helpers.
+// The program's folders, the settings file, and two small text helpers.
 #pragma once
 
 #include <cstdint>
@@ -18,9 +18,6 @@ extern std::string ProgramPath;
 extern std::string AssetPath;
 extern std::string DataPath;
 extern std::string SoundPath;
-
-// The start-up switch of the About box: -1 until the settings file has been read, then 0 or 1.
-extern int32_t ShowSplashCache;
 
 // Where SetPaths learns about the running program. The defaults read /proc/self/exe and the
 // first argument of /proc/self/cmdline; tests put their own in. An empty member keeps the default.
@@ -70,12 +67,6 @@ std::string SettingsSaveProblem();
 // missing, and for a settings file its owner made read-only.
 std::string CheckSettingsFile(std::time_t now);
 
-// Whether the About box shows at start-up: read from the settings ("ShowSplash", default "1")
-// on the first call only; text that is no integer counts as 1, the number is clamped to 0..1.
-bool GetShowSplash();
-// Stores the switch in the cache and in the settings file at once.
-void SetShowSplash(bool value);
-
 // The longest player name, in UTF-16 units: the longest value the settings file gives back whole.
 // The players dialog takes no longer name and the statistics file holds none; a longer name from
 // elsewhere is cut to it, the same way everywhere.
@@ -86,6 +77,9 @@ bool ContainsText(std::string_view part, std::string_view text);
 // A decimal integer with an optional sign and nothing else; none for other text and for numbers
 // outside the signed 32-bit range.
 std::optional<int32_t> ParseDecimalInteger(std::string_view text);
+
+// The section of the settings file that holds every setting.
+inline constexpr char kSettingsSection[] = "Options";
 
 // A value of the settings file: at most 254 characters, the default when the file, the section
 // or the key is missing, the empty text when reading fails in any other way. Never throws.

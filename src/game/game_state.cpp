@@ -37,6 +37,8 @@ void TGameOwner::MoveCommitted(const TGameState&, int, int) {}
 
 void TGameOwner::PlaybackEnded(const TGameState&) {}
 
+void TGameOwner::NewGameStarting(const TGameState&) {}
+
 void TGameOwner::ValvesSettled(const TGameState&) {}
 
 TGameOwner& OwnerOf(const TGameState& state) {

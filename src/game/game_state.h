@@ -88,22 +88,45 @@ public:
     // returns false to leave the layout to the game.
     virtual bool LayoutBoard(TGameState& state);
 
-    // Observation points for drivers and tests; they change nothing.
+    // Observation points for drivers, tests and the game's record; they change nothing.
+    // NewGameStarting comes before a new game changes anything of the one on the board.
+    virtual void NewGameStarting(const TGameState& state);
     virtual void OfferMade(const TGameState& state, int offer);
     virtual void MoveCommitted(const TGameState& state, int mover, int distance);
     virtual void PlaybackEnded(const TGameState& state);
     virtual void ValvesSettled(const TGameState& state);
 };
 
-struct TGameState {
+// The position: what the rules read and what a turn's start is. Taking a move back puts a
+// position back whole, so a field added here is taken back with the rest. The board's colours and
+// valves never change within a game; it is kept whole all the same, since its valve phases are
+// part of what is shown.
+struct TGamePosition {
     TBoard Board;
     OneBased<uint8_t, 2> Facing; // twelfths of a turn, clockwise: 0 up, 3 right, 6 down, 9 left
     OneBased<TPoint, 2> Pos;
     OneBased<uint16_t, 2> Score;
     uint8_t SideToMove = 0; // 0 when the game is over
     uint8_t NextStarter = 0;
+    // The mover's piece stands in Pos already while the screen shows it at FrozenPixel, where it
+    // stood, until the playback takes it on.
     OneBased<bool, 2> Frozen;
     OneBased<TPoint, 2> FrozenPixel;
+    OneBased<uint8_t, 2> Level; // 0 a person, PerfectLevel the solver, else the look-ahead
+    OneBased<TPoint, 2> Target; // X = 0: no target
+    uint8_t TargetDistance = 0;
+    bool ValveAnimating = false;
+    uint8_t ValveTick = 0;
+    uint8_t ValveStep = 0;
+    // The turn-start positions of this game so far, as solver slots, in order (see StartTurn).
+    std::vector<uint16_t> TurnStarts;
+
+    friend bool operator==(const TGamePosition&, const TGamePosition&) = default;
+};
+
+// The playback: the script of the move being shown, the computer's pause before it chooses,
+// and the marks of what the board must redraw. None of it outlives the move it shows.
+struct TGamePlayback {
     uint8_t AnimPlayer = 0;
     TPoint AnimPixel;
     std::array<TimerScriptEvent, ScriptCapacity> Script;
@@ -111,20 +134,16 @@ struct TGameState {
     uint8_t ScriptLen = 0;
     int32_t TimeBase = 0;
     bool Playing = false;
-    OneBased<uint8_t, 2> Level; // 0 a person, PerfectLevel the solver, else the look-ahead
-    bool ValveAnimating = false;
     bool Thinking = false;
-    uint8_t ValveTick = 0;
     uint8_t ThinkTicks = 0;
-    uint8_t ValveStep = 0;
-    OneBased<TPoint, 2> Target; // X = 0: no target
-    uint8_t TargetDistance = 0;
     OneBased<bool, 2> PieceDirty;
     uint8_t CaretFrame = 0;
     uint8_t CaretTick = 0;
     TPace Pace = TPace::Normal;
-    // The turn-start positions of this game so far, as solver slots, in order (see StartTurn).
-    std::vector<uint16_t> TurnStarts;
+};
+
+// A game in progress: its position, its playback, and what is worked out from its board.
+struct TGameState : TGamePosition, TGamePlayback {
     // The rules' view of Board, prepared once per game (see RaceBoardOf), and how often it has
     // been prepared.
     mutable TRaceBoard Race;

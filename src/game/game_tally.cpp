@@ -37,32 +37,3 @@ int ForwardCarry(const TMoveResolution& move) {
     const int forward = move.Mover == 1 ? move.To - move.Stepped : move.Stepped - move.To;
     return std::max(forward, 0);
 }
-
-void TGameTally::TurnStarted(const TGameState& state) {
-    if (state.RacePreparations != Preparation) {
-        Carries.clear();
-        Preparation = state.RacePreparations;
-    }
-    Before = RacePositionOf(state.Pos[1], state.Pos[2]);
-}
-
-void TGameTally::MoveCommitted(const TGameState& state, int mover, int distance) {
-    const TMoveResolution move = ResolveMove(RaceBoardOf(state), Before, mover, distance);
-    Carries.push_back({mover, ForwardCarry(move)});
-}
-
-void TGameTally::KeepMoves(std::size_t moves) {
-    if (moves < Carries.size()) {
-        Carries.resize(moves);
-    }
-}
-
-int TGameTally::LongestCarry(int player) const {
-    int longest = 0;
-    for (const TMove& m : Carries) {
-        if (m.Mover == player) {
-            longest = std::max(longest, m.Carry);
-        }
-    }
-    return longest;
-}

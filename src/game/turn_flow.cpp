@@ -43,6 +43,7 @@ void ClearTargets(TGameState& state) {
 } // namespace
 
 void NewGame(TGameState& state) {
+    OwnerOf(state).NewGameStarting(state);
     state.ValveAnimating = false;
     state.Thinking = false;
     state.ValveStep = 0;

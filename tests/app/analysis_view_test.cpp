@@ -256,9 +256,8 @@ private slots:
         library.Open(std::string(DRELK_RUNTIME_DIR) + "/drelk.px8");
         const QSize room = form.screen()->availableGeometry().size();
         for (int zoom : {1, 2, 4, 6}) {
-            TDlgAnalysis dialog(&form, form.PlayedMoves().AnalyseLast(),
-                                form.PlayedMoves().LastNames());
-            dialog.ShowPositions(library, form.PlayedMoves().LastViews(), zoom);
+            TDlgAnalysis dialog(&form, form.EndedGame()->Analyse(), form.EndedGame()->Names);
+            dialog.ShowPositions(library, form.EndedGame()->Views, zoom);
             const int scale = dialog.PositionScale();
             QVERIFY2(scale >= 1 && scale <= zoom, qPrintable(QString::number(zoom)));
             if (zoom <= 2) {

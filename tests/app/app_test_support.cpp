@@ -15,30 +15,23 @@ TSettingsFolder::TSettingsFolder() {
     // The common folder, too, must never be the user's: point it inside the temporary folder.
     qputenv("XDG_CONFIG_HOME", Dir.path().toUtf8());
     SetPaths(Dir.path().toStdString());
-    Restart();
 }
 
 QString TSettingsFolder::SettingsFile() const {
     return QString::fromStdString(SettingsFileName());
 }
 
-void TSettingsFolder::Restart() {
-    ShowSplashCache = -1;
-}
-
 std::unique_ptr<TFormDrelk> MakeStillForm(const TSettingsFolder& folder, const QByteArray& settings,
                                           const char* runtimeDir) {
     ProgramPath = AssetPath = std::string(runtimeDir) + "/";
     SoundPath.clear();
-    StartupFailed = false;
     QFile file(folder.SettingsFile());
     if (!file.open(QIODevice::WriteOnly) || file.write(settings) != settings.size()) {
         qFatal("cannot write the settings file %s", qPrintable(folder.SettingsFile()));
     }
     file.close();
     auto form = std::make_unique<TFormDrelk>();
-    delete DlgAbout;
-    DlgAbout = new TDlgAbout();
+    form->MakeAboutDialog();
     form->tmrTick->stop();
     return form;
 }
@@ -61,8 +54,6 @@ void ShowActive(TFormDrelk& form, bool requireActive) {
 
 void EndForm(std::unique_ptr<TFormDrelk>& form) {
     form.reset();
-    delete DlgAbout;
-    DlgAbout = nullptr;
 }
 
 } // namespace apptest

@@ -41,6 +41,7 @@ public:
     bool ProcessMessages() override { return Window.ProcessMessages(); }
     void Diagnostic(const std::string& message) override { Window.Diagnostic(message); }
     bool LayoutBoard(TGameState& state) override { return Window.LayoutBoard(state); }
+    void NewGameStarting(const TGameState& state) override { Window.NewGameStarting(state); }
     void OfferMade(const TGameState& state, int offer) override { Window.OfferMade(state, offer); }
     void MoveCommitted(const TGameState& state, int mover, int distance) override {
         Moves.push_back({mover, distance});
@@ -114,8 +115,6 @@ public:
     TSettingsFolder();
     QString Path() const { return Dir.path(); }
     QString SettingsFile() const;
-    // Forgets the start-up switch, as a new run of the program would.
-    static void Restart();
 
 private:
     QTemporaryDir Dir;

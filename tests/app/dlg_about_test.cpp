@@ -191,19 +191,18 @@ void TestDlgAbout::checkBoxWritesTheSettingsFile() {
         QTest::mouseClick(d.chkShowScreen, Qt::LeftButton);
         QVERIFY(!d.chkShowScreen->isChecked());
         QVERIFY(ReadFile(file).contains("ShowSplash=0"));
-        QVERIFY(!GetShowSplash());
+        QVERIFY(!TSplashSwitch().Shown());
     }
     // The next run reads the file: unchecked, and nothing written.
-    apptest::TSettingsFolder::Restart();
     {
         TDlgAbout d;
         QVERIFY(!d.chkShowScreen->isChecked());
-        QVERIFY(!GetShowSplash());
+        QVERIFY(!TSplashSwitch().Shown());
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         QTest::mouseClick(d.chkShowScreen, Qt::LeftButton);
         QVERIFY(ReadFile(file).contains("ShowSplash=1"));
-        QVERIFY(GetShowSplash());
+        QVERIFY(TSplashSwitch().Shown());
     }
 }
 

@@ -296,7 +296,7 @@ private slots:
         }
         QCOMPARE(int(state.SideToMove), 0);
         QVERIFY(form.AnalysisAvailable());
-        const std::vector<TPlayedMove> kept = form.PlayedMoves().LastMoves();
+        const std::vector<TPlayedMove> kept = form.EndedGame()->Moves;
         QCOMPARE(kept.size(), Moves.size());
         for (size_t k = 0; k < kept.size(); ++k) {
             QCOMPARE(kept[k].Mover, Moves[k].Mover);
@@ -365,7 +365,7 @@ private slots:
         // The next game keeps the last one for analysis until it ends in turn.
         form.cmdNewGameClick();
         QVERIFY(form.AnalysisAvailable());
-        QCOMPARE(form.PlayedMoves().LastMoves().size(), kept.size());
+        QCOMPARE(form.EndedGame()->Moves.size(), kept.size());
     }
 
     void hintWordsAsAPlayerReadsThem_data() {

@@ -110,13 +110,11 @@ private slots:
         Folder = std::make_unique<TSettingsFolder>();
         ProgramPath = AssetPath = std::string(DRELK_RUNTIME_DIR) + "/";
         SoundPath.clear();
-        StartupFailed = false;
     }
 
     void cleanup() {
         // The About box is the window's child and goes with it.
         Form.reset();
-        DlgAbout = nullptr;
         SetCapsLockProbe(nullptr);
         Folder.reset();
     }
@@ -124,7 +122,6 @@ private slots:
     void defaultsWithoutSettingsFile() {
         TFormDrelk& form = MakeForm();
         QVERIFY(form.Created());
-        QVERIFY(!StartupFailed);
         QCOMPARE(form.PlayerName(1), QStringLiteral("Player 1"));
         QCOMPARE(form.PlayerName(2), QStringLiteral("Player 2"));
         QCOMPARE(form.State().Level[1], 0);
@@ -331,7 +328,6 @@ private slots:
                           QString::fromLatin1(defaultValue)));
         if (useDefault) {
             QVERIFY(form.Created());
-            QVERIFY(!StartupFailed);
             const int wanted = defaultValue.toInt();
             if (key == "MaxPly") {
                 QCOMPARE(int(form.MaxPly()), wanted);
@@ -340,15 +336,14 @@ private slots:
             }
             QCOMPARE(ReadFile(path), before + key + "=" + defaultValue + "\r\n" + after);
         } else {
-            QVERIFY(StartupFailed);
             QVERIFY(!form.Created());
             QCOMPARE(ReadFile(path), settings);
             // The About box is made even so, having read its switch, and nothing is shown.
             ShowMainWindow(form);
-            QVERIFY(DlgAbout != nullptr);
-            QVERIFY(!DlgAbout->chkShowScreen->isChecked());
+            QVERIFY(form.AboutDialog() != nullptr);
+            QVERIFY(!form.AboutDialog()->chkShowScreen->isChecked());
             QVERIFY(!form.isVisible());
-            QVERIFY(!DlgAbout->isVisible());
+            QVERIFY(!form.AboutDialog()->isVisible());
             // Half-read settings are not written back over the file.
             Form.reset();
             QCOMPARE(ReadFile(path), settings);
@@ -394,7 +389,6 @@ private slots:
         TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\n");
         QTest::qWait(200);
         closer.stop();
-        QVERIFY(StartupFailed);
         QVERIFY(!form.Created());
         QCOMPARE(shown.size(), 1);
         const QString prefix = QStringLiteral("Drelk encountered a problem on start-up: ");
@@ -419,8 +413,8 @@ private slots:
             message = box->text();
             box->button(QMessageBox::Ok)->click();
         });
-        MakeForm("[Options]\nShowSplash=0\n");
-        QVERIFY(StartupFailed);
+        TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\n");
+        QVERIFY(!form.Created());
         QCOMPARE(message, QStringLiteral("Drelk encountered a problem on start-up: "
                                          "ValidatePX8FileHeader: header invalid (%1)")
                               .arg(file));
@@ -532,10 +526,10 @@ private slots:
     // stands, and the next click shows it again.
     void aboutBoxIsMadeAtStartUpAndKept() {
         TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\n");
-        QVERIFY(DlgAbout == nullptr);
+        QVERIFY(form.AboutDialog() == nullptr);
         QVERIFY(Start(form));
-        QTRY_VERIFY(DlgAbout != nullptr);
-        TDlgAbout* made = DlgAbout;
+        QTRY_VERIFY(form.AboutDialog() != nullptr);
+        TDlgAbout* made = form.AboutDialog();
         QCOMPARE(made->parentWidget(), &form);
         QVERIFY(!made->chkShowScreen->isChecked());
         form.move(0, 0);
@@ -555,7 +549,7 @@ private slots:
                 (centre - screenCentre).manhattanLength() <= 40,
                 qPrintable(QStringLiteral("box centred at %1,%2").arg(centre.x()).arg(centre.y())));
         }
-        QCOMPARE(DlgAbout, made);
+        QCOMPARE(form.AboutDialog(), made);
     }
 
     void boardCursor_data() {
@@ -646,7 +640,7 @@ private slots:
         QFETCH(bool, restarts);
         TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\n");
         QVERIFY(Start(form));
-        QTRY_VERIFY(DlgAbout != nullptr);
+        QTRY_VERIFY(form.AboutDialog() != nullptr);
         TGameState& state = form.State();
         state.TimeBase = 12345;
         TModalDriver driver;
@@ -1093,7 +1087,6 @@ private slots:
         QFETCH(int, zoom);
         TFormDrelk& form = MakeForm("[Options]\nShowSplash=0\n" + stored);
         QVERIFY(form.Created());
-        QVERIFY(!StartupFailed);
         QCOMPARE(form.size(), QSize(492, 433) * zoom + QSize(0, form.MenuBarHeight()));
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));

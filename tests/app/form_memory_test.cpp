@@ -13,6 +13,7 @@
 #include "app_test_support.h"
 #include "foundation/paths.h"
 #include "game/board.h"
+#include "game/game_record.h"
 #include "game/moves.h"
 #include "game/statistics_file.h"
 #include "game/turn_flow.h"
@@ -114,7 +115,8 @@ private:
         return state;
     }
 
-    static void ExpectSameTurn(const TGameState& was, const TGameState& now) {
+    // emptied: the moves taken back leave no script; a game brought back keeps its own.
+    static void ExpectSameTurn(const TGameState& was, const TGameState& now, bool emptied = true) {
         for (int p = 1; p <= 2; ++p) {
             QCOMPARE(now.Pos[p], was.Pos[p]);
             QCOMPARE(now.Facing[p], was.Facing[p]);
@@ -122,7 +124,7 @@ private:
             QCOMPARE(now.Target[p], was.Target[p]);
         }
         QCOMPARE(now.SideToMove, was.SideToMove);
-        QCOMPARE(int(now.ScriptLen), 0);
+        QCOMPARE(int(now.ScriptLen), emptied ? 0 : int(was.ScriptLen));
         QVERIFY(!now.Playing);
     }
 
@@ -142,7 +144,7 @@ private slots:
         MakeForm(kAgainstComputer);
         TGameState& state = PersonToMove();
         const TGameState before = state;
-        const std::size_t played = Form->PlayedMoves().Current().size();
+        const std::size_t played = Form->Record().PlayedMoves().size();
         CommitMove(state, state.TargetDistance);
         QVERIFY(state.Playing);
         const TPoint moved = state.Pos[1];
@@ -158,7 +160,7 @@ private slots:
         ExpectSameTurn(before, state);
         // The moves taken back leave neither their trace nor a place in the game's analysis.
         QVERIFY(Form->View()->Trace().Empty());
-        QCOMPARE(Form->PlayedMoves().Current().size(), played);
+        QCOMPARE(Form->Record().PlayedMoves().size(), played);
         // The board and the status line show the turn again.
         QCOMPARE(Form->View()->LastKind, uint8_t(TStatusKind::ToMove));
         QCOMPARE(Form->View()->LastPlayer, uint8_t(1));
@@ -240,6 +242,46 @@ private slots:
         QCOMPARE(stored.SeriesScore[0], uint16_t(500));
     }
 
+    void newGameDuringAGameIsUndoneAndTheGameCountsOnceWhenItEnds() {
+        MakeForm(kAgainstComputer);
+        TGameState& state = PersonToMove();
+        CommitMove(state, state.TargetDistance);
+        RunUntilRest();
+        const int carried = Form->Record().LongestCarry(1);
+        // Player 1 one square before its goal: its one offer wins.
+        state.Pos[1] = AtIndex(LastPathIndex - 1);
+        state.Pos[2] = AtIndex(30);
+        SetScores(state, 500, 20);
+        StartTurn(state);
+        const TGameState before = state;
+        Form->cmdNewGameClick();
+        RunUntilRest();
+        QCOMPARE(state.Score[1], uint16_t(500));
+        QVERIFY(state.Pos[1] != before.Pos[1]);
+        QVERIFY(Form->CanUndo());
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        ExpectSameTurn(before, state, false);
+        QCOMPARE(Form->View()->LastKind, uint8_t(TStatusKind::ToMove));
+        QCOMPARE(Form->View()->LastPlayer, uint8_t(1));
+        // Neither the game left nor the one begun and taken back has been recorded.
+        QVERIFY(Form->Memory().Statistics().Players.empty());
+        CommitMove(state, 1);
+        QCOMPARE(state.SideToMove, 0);
+        RunUntilRest();
+        const uint16_t points = static_cast<uint16_t>(state.Score[1] - 500);
+        QVERIFY(points >= 100);
+        TStatistics stored = StoredStatistics();
+        const uint64_t played = stored.Players["Player 1"].LastPlayed;
+        // One game, with the carry of its move made before New Game.
+        QCOMPARE(stored.Players["Player 1"],
+                 (TPlayerRecord{1, 1, 0, 0, points, points, uint32_t(carried), played}));
+        // The next game after a finished one stays: there is nothing to undo in it.
+        Form->cmdNewGameClick();
+        RunUntilRest();
+        QVERIFY(!Form->CanUndo());
+        QCOMPARE(StoredStatistics().Players["Player 1"].Games, 1u);
+    }
+
     void aNameIsTheSameInTheDialogTheSettingsAndTheStatistics_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("kept");
@@ -280,7 +322,6 @@ private slots:
         QCOMPARE(load.Stats.Players.count(kept.toStdString()), size_t(1));
         QCOMPARE(load.Stats.Players.size(), size_t(2));
         // The next start finds the name's series: one player, one record.
-        TSettingsFolder::Restart();
         Form = apptest::MakeStillForm(*Folder, ReadAll(Folder->SettingsFile()), DRELK_RUNTIME_DIR);
         QCOMPARE(Form->PlayerName(1), kept);
         QCOMPARE(Form->State().Score[1], score);
@@ -329,7 +370,6 @@ private slots:
         TFormDrelk& form = MakeForm(anna);
         SetScores(form.State(), 321, 45);
         apptest::EndForm(Form);
-        TSettingsFolder::Restart();
         QCOMPARE(MakeForm(anna).State().Score[1], uint16_t(321));
         QCOMPARE(Form->State().Score[2], uint16_t(45));
         apptest::EndForm(Form);
@@ -374,7 +414,6 @@ private slots:
     void theFirstStartShowsTheHowToPlayPageAfterTheAboutBox() {
         ProgramPath = AssetPath = std::string(DRELK_RUNTIME_DIR) + "/";
         SoundPath.clear();
-        StartupFailed = false;
         QVERIFY(!QFileInfo::exists(QString::fromStdString(SettingsFileName())));
         Form = std::make_unique<TFormDrelk>();
         Form->tmrTick->stop();
@@ -400,9 +439,7 @@ private slots:
         page->close();
         // The About box the window made goes with it.
         Form.reset();
-        DlgAbout = nullptr;
         QVERIFY(QFileInfo::exists(QString::fromStdString(SettingsFileName())));
-        TSettingsFolder::Restart();
         Form = std::make_unique<TFormDrelk>();
         Form->tmrTick->stop();
         QVERIFY(!Form->FirstStart());

@@ -1,4 +1,4 @@
-// Tests of the folders, the settings helpers and the About box's start-up switch.
+// Tests of the folders and the settings helpers.
 #include "foundation/paths.h"
 
 #include "foundation/kiv_exception.h"
@@ -60,7 +60,6 @@ protected:
         AssetPath.clear();
         DataPath.clear();
         SoundPath.clear();
-        ShowSplashCache = -1;
     }
 
     // The program file lies in folder and was started with argument.
@@ -441,49 +440,6 @@ TEST_F(Paths, EnsurePathsComputesOnceUnlessForced) {
     EnsurePaths(true, "/forced");
     EXPECT_EQ(ProgramPath, (Folder.Path / "Elsewhere").string() + "/");
     EXPECT_EQ(DataPath, "/forced/");
-}
-
-TEST_F(Paths, ShowSplashTable) {
-    struct Case {
-        std::optional<std::string> stored; // none: no such key
-        bool shown;
-    };
-    const Case cases[] = {
-        {"0", false},  {"7", true},   {"-3", false},         {"abc", true},
-        {"", true},    {"1", true},   {"  0  ", false},      {"+0", false},
-        {"0x0", true}, {"1e0", true}, {"99999999999", true}, {"-99999999999", true},
-        {"-0", false}, {"0 1", true}, {std::nullopt, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.stored.value_or("(missing)"));
-        EnsurePaths();
-        WriteWholeFile(SettingsFileName(),
-                       c.stored ? "[Options]\nShowSplash=" + *c.stored + "\n" : "[Options]\n");
-        ShowSplashCache = -1;
-        EXPECT_EQ(GetShowSplash(), c.shown);
-        EXPECT_EQ(ShowSplashCache, c.shown ? 1 : 0);
-    }
-}
-
-TEST_F(Paths, ShowSplashIsReadOncePerRun) {
-    EXPECT_TRUE(GetShowSplash()) << "no settings file: shown";
-    WriteWholeFile(SettingsFileName(), "[Options]\nShowSplash=0\n");
-    EXPECT_TRUE(GetShowSplash()) << "the file is read only on the first call";
-
-    SetShowSplash(true);
-    WriteWholeFile(SettingsFileName(), "[Options]\nSound On=0\nShowSplash=1\n");
-    SetShowSplash(false);
-    EXPECT_FALSE(GetShowSplash());
-    EXPECT_EQ(ReadWholeFile(SettingsFileName()), "[Options]\nSound On=0\nShowSplash=0\n");
-
-    ShowSplashCache = -1; // the next run
-    EXPECT_FALSE(GetShowSplash());
-}
-
-TEST_F(Paths, GetShowSplashComputesTheFoldersFirst) {
-    ASSERT_EQ(ProgramPath, "");
-    EXPECT_TRUE(GetShowSplash());
-    EXPECT_EQ(DataPath, DefaultData());
 }
 
 TEST_F(Paths, SettingsHelpersNeverFail) {

@@ -12,6 +12,7 @@
 #include "foundation/output_file.h"
 #include "foundation/paths.h"
 #include "game/board.h"
+#include "game/game_record.h"
 #include "game/game_tally.h"
 #include "game/random.h"
 #include "game/statistics_file.h"
@@ -525,13 +526,13 @@ TEST(Statistics, TheOutcomeMatchesThePointsTheGameScored) {
     for (uint64_t seed = 1; seed <= 60; ++seed) {
         SeedRandom(seed);
         struct Owner : HookLog {
-            TGameTally Tally;
+            TGameRecord Record;
             std::vector<TGameOutcome> Outcomes;
             int OtherTexts = 0;
             void ShowStatus(TStatusKind kind, int player, int value) override {
                 // Asked as the window asks it: while the end is being shown.
-                if (const auto outcome = OutcomeOf(State(), kind)) {
-                    Outcomes.push_back(*outcome);
+                if (Record.StatusShown(State(), kind)) {
+                    Outcomes.push_back(*Record.Outcome());
                 } else {
                     ++OtherTexts;
                 }
@@ -539,9 +540,14 @@ TEST(Statistics, TheOutcomeMatchesThePointsTheGameScored) {
             }
             const TGameState* Watched = nullptr;
             const TGameState& State() const { return *Watched; }
-            void OfferMade(const TGameState& state, int) override { Tally.TurnStarted(state); }
+            void NewGameStarting(const TGameState& state) override {
+                Record.NewGameStarting(state);
+            }
+            void OfferMade(const TGameState& state, int offer) override {
+                Record.OfferMade(state, offer);
+            }
             void MoveCommitted(const TGameState& state, int mover, int distance) override {
-                Tally.MoveCommitted(state, mover, distance);
+                Record.MoveCommitted(state, mover, distance);
             }
         } owner;
         TGameState state;
@@ -567,8 +573,8 @@ TEST(Statistics, TheOutcomeMatchesThePointsTheGameScored) {
             EXPECT_EQ(outcome->Points[OpponentOf(outcome->Winner)], 0);
         }
         for (int p = 1; p <= 2; ++p) {
-            EXPECT_LE(owner.Tally.LongestCarry(p), LastPathIndex);
-            carries += owner.Tally.LongestCarry(p) > 0 ? 1 : 0;
+            EXPECT_LE(owner.Record.LongestCarry(p), LastPathIndex);
+            carries += owner.Record.LongestCarry(p) > 0 ? 1 : 0;
         }
     }
     EXPECT_GT(wins, 0);
