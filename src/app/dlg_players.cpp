@@ -344,10 +344,9 @@ void TDlgPlayers::scrLevel2Change() {
 
 void TDlgPlayers::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    // The first name is ready to be typed over; OK stays the default, so Enter confirms
-    // unchanged names at once.
-    txtPlayer1->setFocus(Qt::OtherFocusReason);
-    txtPlayer1->selectAll();
+    // OK takes the focus first, so Enter confirms unchanged names at once; a disabled OK cannot
+    // take it, and Qt then leaves it with the first name.
+    cmdOK->setFocus(Qt::OtherFocusReason);
 }
 
 bool ExecutePlayersDialog(std::string& name1, std::string& name2, uint8_t& level1, uint8_t& level2,

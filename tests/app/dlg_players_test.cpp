@@ -57,7 +57,7 @@ private slots:
     void cancelChangesNothing_data();
     void cancelChangesNothing();
     void capZeroShowsTheErrorAndChangesNothing();
-    void firstNameHasTheCursorAndEveryCaptionFits();
+    void okHasTheFocusAndEveryCaptionFits();
     void levelBarShowsItsPositionAndKeepsKeysAndMouse_data();
     void levelBarShowsItsPositionAndKeepsKeysAndMouse();
     void levelBarShowsItsFocusAndNamesPerfect();
@@ -335,15 +335,13 @@ void TestDlgPlayers::capZeroShowsTheErrorAndChangesNothing() {
     QCOMPARE(dialog.scrLevel1->maximum(), 6);
 }
 
-void TestDlgPlayers::firstNameHasTheCursorAndEveryCaptionFits() {
+void TestDlgPlayers::okHasTheFocusAndEveryCaptionFits() {
     TDlgPlayers d;
     d.txtPlayer1->setText("Player 1");
     d.txtPlayer2->setText("Player 2");
     d.show();
     QVERIFY(QTest::qWaitForWindowActive(&d));
-    // The name is ready to be typed over; Enter still confirms through the default OK.
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.txtPlayer1));
-    QCOMPARE(d.txtPlayer1->selectedText(), QStringLiteral("Player 1"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.cmdOK));
     QVERIFY(d.cmdOK->isDefault());
     QCOMPARE(d.size(), QSize(454, 180));
     QCOMPARE(d.windowTitle(), QString("Set Player Names"));
@@ -362,6 +360,7 @@ void TestDlgPlayers::firstNameHasTheCursorAndEveryCaptionFits() {
     QVERIFY(d.lblLevNum1->fontMetrics().horizontalAdvance("10") <= d.lblLevNum1->width());
     // The group box caption stays clear of the controls inside it.
     QVERIFY(d.gbxPlayer1->contentsRect().top() <= d.txtPlayer1->y());
+    // Enter in a name still confirms through the default OK.
     QTest::keyClick(d.txtPlayer1, Qt::Key_Return);
     QCOMPARE(d.result(), int(QDialog::Accepted));
 }

@@ -21,8 +21,8 @@ fail() {
 export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
 mkdir -p "$XDG_CONFIG_HOME/Pellworth/Drelk" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
-# Two people, no About box, at 1x.
-printf '[Options]\nAutolevel 1=0\nAutolevel 2=0\nShowSplash=0\nSound On=0\nZoom=1\n' \
+# Two people, no About box, at 1x, the menu bar hidden so that the window is the picture.
+printf '[Options]\nAutolevel 1=0\nAutolevel 2=0\nShowSplash=0\nSound On=0\nZoom=1\nMenuBar=0\n' \
     >"$XDG_CONFIG_HOME/Pellworth/Drelk/drelk.ini"
 
 # A held key repeats after 300 ms, 25 times a second.
