@@ -6,6 +6,7 @@
 #include "app/exact_hints.h"
 #include "app/form_drelk.h"
 #include "app/game_memory.h"
+#include "app/net_game.h"
 #include "app/view/board_view.h"
 #include "game/statistics_file.h"
 #include "game/turn_flow.h"
@@ -60,11 +61,19 @@ void TFormDrelk::GameEndShown(TStatusKind kind) {
 }
 
 bool TFormDrelk::CanUndo() const {
+    if (NetworkGame() != nullptr) {
+        return CreateDone && !InSearch && NetworkGame()->CanAskUndo();
+    }
     return CreateDone && !InSearch && GameMemory->CanUndo(*Game);
 }
 
 void TFormDrelk::UndoMove() {
     if (!CanUndo()) {
+        return;
+    }
+    // The other player is asked on the other machine; the move goes back once they agree.
+    if (NetworkGame() != nullptr) {
+        NetworkGame()->AskUndo();
         return;
     }
     if (Game->Level[1] == 0 && Game->Level[2] == 0) {
@@ -83,6 +92,10 @@ void TFormDrelk::UndoMove() {
         }
     }
     GameMemory->Undo(*Game);
+    ShowTakenBack();
+}
+
+void TFormDrelk::ShowTakenBack() {
     // What was drawn for the moves taken back goes with them.
     Moves->TakeBackTo(*Game);
     BoardView->ClearTrace();

@@ -1,0 +1,203 @@
+// TDlgNetwork: the two pages, hosting and joining, and what each says while the other player is
+// awaited.
+#include "app/dlg_network.h"
+
+#include "app/dialog_fonts.h"
+#include "app/net_game.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* MessageLabel(QWidget* parent, const QString& name) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setWordWrap(true);
+    // Room for two lines, so that the page does not jump when a message comes.
+    label->setMinimumHeight(2 * label->fontMetrics().lineSpacing());
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+} // namespace
+
+TDlgNetwork::TDlgNetwork(QWidget* parent, TNetGame& game, const QString& name,
+                         const QHostAddress& address, int zoom)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), Game(game),
+      Name(name), Address(address) {
+    setObjectName(QStringLiteral("DlgNetwork"));
+    setWindowTitle(QStringLiteral("Play Over the Network"));
+    setFont(DialogFont(QStringLiteral("Arial"), 12 * zoom));
+    auto* layout = new QVBoxLayout(this);
+    tabs = new QTabWidget(this);
+    tabs->setObjectName(QStringLiteral("tabs"));
+    layout->addWidget(tabs);
+
+    auto* host = new QWidget(tabs);
+    auto* hostLayout = new QVBoxLayout(host);
+    auto* terms = new QFormLayout;
+    cbxStarter = new QComboBox(host);
+    cbxStarter->setObjectName(QStringLiteral("cbxStarter"));
+    // In the order of the choices' values.
+    cbxStarter->addItem(QStringLiteral("Drawn at random"),
+                        static_cast<int>(TStarterChoice::Random));
+    cbxStarter->addItem(QStringLiteral("I start"), static_cast<int>(TStarterChoice::Host));
+    cbxStarter->addItem(QStringLiteral("The other player starts"),
+                        static_cast<int>(TStarterChoice::Guest));
+    terms->addRow(QStringLiteral("Who starts:"), cbxStarter);
+    hostLayout->addLayout(terms);
+    chkHints = new QCheckBox(QStringLiteral("Hints allowed"), host);
+    chkHints->setObjectName(QStringLiteral("chkHints"));
+    chkHints->setChecked(true);
+    chkHints->setToolTip(QStringLiteral("Untick for a fair game: neither player can ask for a "
+                                        "hint or play with Perfect"));
+    hostLayout->addWidget(chkHints);
+    cmdHost = new QPushButton(QStringLiteral("Make an invitation"), host);
+    cmdHost->setObjectName(QStringLiteral("cmdHost"));
+    // Enter on the page makes the invitation, as Enter in the code field joins.
+    cmdHost->setDefault(true);
+    hostLayout->addWidget(cmdHost, 0, Qt::AlignLeft);
+    hostLayout->addWidget(new QLabel(QStringLiteral("Invitation code:"), host));
+    auto* codeRow = new QHBoxLayout;
+    txtCodeShown = new QLineEdit(host);
+    txtCodeShown->setObjectName(QStringLiteral("txtCodeShown"));
+    txtCodeShown->setReadOnly(true);
+    txtCodeShown->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // The whole code at once (93 characters) at the usual width of a character.
+    txtCodeShown->setMinimumWidth(txtCodeShown->fontMetrics().horizontalAdvance(QLatin1Char('M')) *
+                                  40);
+    codeRow->addWidget(txtCodeShown);
+    cmdCopy = new QPushButton(QStringLiteral("Copy"), host);
+    cmdCopy->setObjectName(QStringLiteral("cmdCopy"));
+    cmdCopy->setEnabled(false);
+    codeRow->addWidget(cmdCopy);
+    hostLayout->addLayout(codeRow);
+    lblHostMessage = MessageLabel(host, QStringLiteral("lblHostMessage"));
+    hostLayout->addWidget(lblHostMessage);
+    hostLayout->addStretch();
+    tabs->addTab(host, QStringLiteral("Host a game"));
+
+    auto* join = new QWidget(tabs);
+    auto* joinLayout = new QVBoxLayout(join);
+    joinLayout->addWidget(new QLabel(QStringLiteral("Invitation code from the host:"), join));
+    txtCode = new QLineEdit(join);
+    txtCode->setObjectName(QStringLiteral("txtCode"));
+    txtCode->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    txtCode->setPlaceholderText(QStringLiteral("DRELK-…"));
+    joinLayout->addWidget(txtCode);
+    cmdJoin = new QPushButton(QStringLiteral("Join"), join);
+    cmdJoin->setObjectName(QStringLiteral("cmdJoin"));
+    joinLayout->addWidget(cmdJoin, 0, Qt::AlignLeft);
+    lblJoinMessage = MessageLabel(join, QStringLiteral("lblJoinMessage"));
+    joinLayout->addWidget(lblJoinMessage);
+    joinLayout->addStretch();
+    tabs->addTab(join, QStringLiteral("Join a game"));
+
+    auto* buttons = new QDialogButtonBox(this);
+    cmdClose = buttons->addButton(QDialogButtonBox::Cancel);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    layout->addWidget(buttons);
+
+    connect(cmdHost, &QPushButton::clicked, this, &TDlgNetwork::HostClick);
+    connect(cmdCopy, &QPushButton::clicked, this, &TDlgNetwork::CopyClick);
+    connect(cmdJoin, &QPushButton::clicked, this, &TDlgNetwork::JoinClick);
+    connect(txtCode, &QLineEdit::returnPressed, this, &TDlgNetwork::JoinClick);
+    connect(cmdClose, &QPushButton::clicked, this, &TDlgNetwork::reject);
+    connect(&Game, &TNetGame::joined, this, &QDialog::accept);
+    connect(&Game, &TNetGame::failed, this, &TDlgNetwork::Failed);
+    connect(&Game, &TNetGame::turnedAway, this, [this](const QString& why) {
+        ShowHostMessage(why + QStringLiteral(". Still waiting for the invited player…"), true);
+    });
+}
+
+void TDlgNetwork::HostClick() {
+    QString error;
+    const auto starter = static_cast<TStarterChoice>(cbxStarter->currentData().toInt());
+    const QString code = Game.Host({starter, chkHints->isChecked()}, Name, &error, Address);
+    if (code.isEmpty()) {
+        ShowHostMessage(error, true);
+        return;
+    }
+    txtCodeShown->setText(code);
+    txtCodeShown->selectAll();
+    txtCodeShown->setFocus();
+    cmdCopy->setEnabled(true);
+    // The terms are those of the invitation now out; the join page would start a second game.
+    for (QWidget* w : std::initializer_list<QWidget*>{cbxStarter, chkHints, cmdHost}) {
+        w->setEnabled(false);
+    }
+    tabs->setTabEnabled(1, false);
+    ShowHostMessage(QStringLiteral("Give this code to the other player. Waiting for them to "
+                                   "join…"),
+                    false);
+}
+
+void TDlgNetwork::CopyClick() {
+    QApplication::clipboard()->setText(txtCodeShown->text());
+    ShowHostMessage(QStringLiteral("The code is on the clipboard. Waiting for the other player "
+                                   "to join…"),
+                    false);
+}
+
+void TDlgNetwork::JoinClick() {
+    if (!cmdJoin->isEnabled()) {
+        return;
+    }
+    const QString problem = Game.Join(txtCode->text(), Name);
+    if (!problem.isEmpty()) {
+        ShowJoinMessage(problem, true);
+        return;
+    }
+    cmdJoin->setEnabled(false);
+    txtCode->setReadOnly(true);
+    tabs->setTabEnabled(0, false);
+    ShowJoinMessage(QStringLiteral("Connecting to the host…"), false);
+}
+
+void TDlgNetwork::Failed(const QString& message) {
+    // The attempt is over: the page may try again.
+    if (tabs->currentIndex() == 1) {
+        cmdJoin->setEnabled(true);
+        txtCode->setReadOnly(false);
+        tabs->setTabEnabled(0, true);
+        ShowJoinMessage(message, true);
+        return;
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{cbxStarter, chkHints, cmdHost}) {
+        w->setEnabled(true);
+    }
+    cmdCopy->setEnabled(false);
+    txtCodeShown->clear();
+    tabs->setTabEnabled(1, true);
+    ShowHostMessage(message, true);
+}
+
+void TDlgNetwork::ShowJoinMessage(const QString& text, bool problem) {
+    lblJoinMessage->setText(text);
+    lblJoinMessage->setProperty("Problem", problem);
+}
+
+void TDlgNetwork::ShowHostMessage(const QString& text, bool problem) {
+    lblHostMessage->setText(text);
+    lblHostMessage->setProperty("Problem", problem);
+}
+
+void TDlgNetwork::reject() {
+    // Nobody is let in once the dialog is gone.
+    if (Game.Waiting()) {
+        Game.Leave(QString());
+    }
+    QDialog::reject();
+}

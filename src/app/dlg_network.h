@@ -1,0 +1,54 @@
+// TDlgNetwork: "Play Over the Network…": hosting a game with an invitation code to hand on, or
+// joining one with a code the host gave.
+#pragma once
+
+#include <QDialog>
+#include <QHostAddress>
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class TNetGame;
+
+class TDlgNetwork : public QDialog {
+    Q_OBJECT
+public:
+    // `name` is this side's player; the code names `address` when it is not null. The texts are
+    // drawn `zoom` times their usual size, as the window is.
+    TDlgNetwork(QWidget* parent, TNetGame& game, const QString& name,
+                const QHostAddress& address = QHostAddress(), int zoom = 1);
+
+    QTabWidget* tabs;
+    // Host a game.
+    QComboBox* cbxStarter;
+    QCheckBox* chkHints;
+    QPushButton* cmdHost;
+    QLineEdit* txtCodeShown;
+    QPushButton* cmdCopy;
+    QLabel* lblHostMessage;
+    // Join a game.
+    QLineEdit* txtCode;
+    QPushButton* cmdJoin;
+    QLabel* lblJoinMessage;
+    QPushButton* cmdClose;
+
+    void HostClick();
+    void CopyClick();
+    void JoinClick();
+
+protected:
+    void reject() override;
+
+private:
+    void Failed(const QString& message);
+    void ShowJoinMessage(const QString& text, bool problem);
+    void ShowHostMessage(const QString& text, bool problem);
+
+    TNetGame& Game;
+    QString Name;
+    QHostAddress Address;
+};
