@@ -69,7 +69,11 @@ shot "$dialog" network-e2e-host-dialog
 timeout 300 "$sim" net-join "$code" --level 2 --name Robo --record "$work/guest.json" \
     >"$work/guest.out" 2>"$work/guest.err" &
 guest=$!
-dialog_gone() { ! xdotool search --onlyvisible --pid "$pid" --name '^Play Over the Network$' >/dev/null 2>&1; }
+dialog_gone() {
+    local found
+    found=$(xdotool search --onlyvisible --name '^Play Over the Network$' 2>/dev/null)
+    [ -z "$found" ]
+}
 e2e_wait 20 dialog_gone || fail "the dialog did not close when the other player joined"
 
 # The window's side by keys: Right shows or moves the selection, Enter plays it. Keys on the
