@@ -15,11 +15,18 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
+
+QFont CodeFont(int zoom) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(13 * zoom);
+    return font;
+}
 
 QLabel* MessageLabel(QWidget* parent, const QString& name) {
     auto* label = new QLabel(parent);
@@ -71,13 +78,18 @@ TDlgNetwork::TDlgNetwork(QWidget* parent, TNetGame& game, const QString& name,
     hostLayout->addWidget(cmdHost, 0, Qt::AlignLeft);
     hostLayout->addWidget(new QLabel(QStringLiteral("Invitation code:"), host));
     auto* codeRow = new QHBoxLayout;
-    txtCodeShown = new QLineEdit(host);
+    txtCodeShown = new QPlainTextEdit(host);
     txtCodeShown->setObjectName(QStringLiteral("txtCodeShown"));
     txtCodeShown->setReadOnly(true);
-    txtCodeShown->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    // The whole code at once (93 characters) at the usual width of a character.
-    txtCodeShown->setMinimumWidth(txtCodeShown->fontMetrics().horizontalAdvance(QLatin1Char('M')) *
-                                  40);
+    // Read out loud or copied by hand, every character must be told apart: a fixed face.
+    txtCodeShown->setFont(CodeFont(zoom));
+    txtCodeShown->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    txtCodeShown->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The whole code on lines of eight groups: four lines for an IPv4 address (25 groups with
+    // the prefix) as for an IPv6 one (29).
+    const QFontMetrics code(txtCodeShown->font());
+    txtCodeShown->setFixedSize(code.horizontalAdvance(QStringLiteral("ABCD-")) * 8 + 16,
+                               code.lineSpacing() * 4 + 14);
     codeRow->addWidget(txtCodeShown);
     cmdCopy = new QPushButton(QStringLiteral("Copy"), host);
     cmdCopy->setObjectName(QStringLiteral("cmdCopy"));
@@ -94,7 +106,7 @@ TDlgNetwork::TDlgNetwork(QWidget* parent, TNetGame& game, const QString& name,
     joinLayout->addWidget(new QLabel(QStringLiteral("Invitation code from the host:"), join));
     txtCode = new QLineEdit(join);
     txtCode->setObjectName(QStringLiteral("txtCode"));
-    txtCode->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    txtCode->setFont(CodeFont(zoom));
     txtCode->setPlaceholderText(QStringLiteral("DRELK-…"));
     joinLayout->addWidget(txtCode);
     cmdJoin = new QPushButton(QStringLiteral("Join"), join);
@@ -130,7 +142,7 @@ void TDlgNetwork::HostClick() {
         ShowHostMessage(error, true);
         return;
     }
-    txtCodeShown->setText(code);
+    txtCodeShown->setPlainText(code);
     txtCodeShown->selectAll();
     txtCodeShown->setFocus();
     cmdCopy->setEnabled(true);
@@ -145,7 +157,7 @@ void TDlgNetwork::HostClick() {
 }
 
 void TDlgNetwork::CopyClick() {
-    QApplication::clipboard()->setText(txtCodeShown->text());
+    QApplication::clipboard()->setText(txtCodeShown->toPlainText());
     ShowHostMessage(QStringLiteral("The code is on the clipboard. Waiting for the other player "
                                    "to join…"),
                     false);
@@ -185,13 +197,17 @@ void TDlgNetwork::Failed(const QString& message) {
 }
 
 void TDlgNetwork::ShowJoinMessage(const QString& text, bool problem) {
-    lblJoinMessage->setText(text);
-    lblJoinMessage->setProperty("Problem", problem);
+    ShowMessage(*lblJoinMessage, text, problem);
 }
 
 void TDlgNetwork::ShowHostMessage(const QString& text, bool problem) {
-    lblHostMessage->setText(text);
-    lblHostMessage->setProperty("Problem", problem);
+    ShowMessage(*lblHostMessage, text, problem);
+}
+
+void TDlgNetwork::ShowMessage(QLabel& label, const QString& text, bool problem) {
+    label.setText(text);
+    // A problem stands out from the page's other texts.
+    label.setStyleSheet(problem ? QStringLiteral("QLabel { color: rgb(160, 0, 0); }") : QString());
 }
 
 void TDlgNetwork::reject() {

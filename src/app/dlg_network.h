@@ -10,6 +10,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class TNetGame;
@@ -27,7 +28,8 @@ public:
     QComboBox* cbxStarter;
     QCheckBox* chkHints;
     QPushButton* cmdHost;
-    QLineEdit* txtCodeShown;
+    // The code as it is to be copied, broken between its groups over a few lines.
+    QPlainTextEdit* txtCodeShown;
     QPushButton* cmdCopy;
     QLabel* lblHostMessage;
     // Join a game.
@@ -47,6 +49,7 @@ private:
     void Failed(const QString& message);
     void ShowJoinMessage(const QString& text, bool problem);
     void ShowHostMessage(const QString& text, bool problem);
+    static void ShowMessage(QLabel& label, const QString& text, bool problem);
 
     TNetGame& Game;
     QString Name;

@@ -49,8 +49,9 @@ sleep 1
 # The dialog, by the command's key; Enter makes the invitation, whose code then has the focus.
 xdotool key --clearmodifiers ctrl+shift+n
 find_dialog() {
-    dialog=$(xdotool search --onlyvisible --pid "$pid" --name '^Play Over the Network$' 2>/dev/null |
-        head -1)
+    # Every condition must hold (xdotool's default is any one of them).
+    dialog=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Play Over the Network$' \
+        2>/dev/null | head -1)
     [ -n "$dialog" ]
 }
 e2e_wait 20 find_dialog || fail "the key opened no network dialog"
@@ -71,7 +72,8 @@ timeout 300 "$sim" net-join "$code" --level 2 --name Robo --record "$work/guest.
 guest=$!
 dialog_gone() {
     local found
-    found=$(xdotool search --onlyvisible --name '^Play Over the Network$' 2>/dev/null)
+    found=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Play Over the Network$' \
+        2>/dev/null)
     [ -z "$found" ]
 }
 e2e_wait 20 dialog_gone || fail "the dialog did not close when the other player joined"

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -161,7 +162,7 @@ private:
             dialog->chkHints->setChecked(hintsAllowed);
             dialog->cbxStarter->setCurrentIndex(1); // the host starts
             dialog->cmdHost->click();
-            const QString code = dialog->txtCodeShown->text();
+            const QString code = dialog->txtCodeShown->toPlainText();
             QVERIFY(DecodeInvitation(code.toStdString()).has_value());
             Peer = TPeer::Joining(code, peerLevel);
             QVERIFY(RunUntil([dialog] { return !dialog->isVisible(); }, 15000));
@@ -203,7 +204,7 @@ private slots:
         InDialog([&](TDlgNetwork* dialog) {
             QVERIFY(!dialog->cmdCopy->isEnabled());
             dialog->cmdHost->click();
-            const QString code = dialog->txtCodeShown->text();
+            const QString code = dialog->txtCodeShown->toPlainText();
             const auto invitation = DecodeInvitation(code.toStdString());
             QVERIFY(invitation.has_value());
             QCOMPARE(AddressText(*invitation).section(QLatin1Char(':'), 0, 0),
