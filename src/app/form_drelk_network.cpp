@@ -1,9 +1,9 @@
 // TFormDrelk's network play: the command that opens the dialog, the board lent to a game against
 // another copy, and the window's own game given back afterwards.
+#include "app/form_drelk_network.h"
 #include "app/application_title.h"
 #include "app/dlg_network.h"
 #include "app/form_drelk.h"
-#include "app/form_drelk_network.h"
 #include "app/game_memory.h"
 #include "app/net_game.h"
 #include "app/view/board_view.h"
@@ -29,26 +29,26 @@ void TFormDrelk::PlayOverNetwork() {
         NetSeat = std::make_unique<TNetworkSeat>(*this);
     }
     NetGame = std::make_unique<TNetGame>(*NetSeat);
-    connect(NetGame.get(), &TNetGame::ended, this,
-            [this](TNetEnd, const QString&, const QString& problem) {
-                UpdateKeySelection();
-                if (!problem.isEmpty()) {
-                    // Told once the game's own handlers are done.
-                    QTimer::singleShot(0, this, [this, problem] {
-                        QMessageBox::warning(
-                            this, ApplicationTitle(),
-                            QStringLiteral("The abandoned game could not be counted: %1")
-                                .arg(problem));
-                    });
-                }
-            });
+    connect(
+        NetGame.get(), &TNetGame::ended, this,
+        [this](TNetEnd, const QString&, const QString& problem) {
+            UpdateKeySelection();
+            if (!problem.isEmpty()) {
+                // Told once the game's own handlers are done.
+                QTimer::singleShot(0, this, [this, problem] {
+                    QMessageBox::warning(
+                        this, ApplicationTitle(),
+                        QStringLiteral("The abandoned game could not be counted: %1").arg(problem));
+                });
+            }
+        });
     connect(NetGame.get(), &TNetGame::undoAsked, this, [this](const QString& name) {
         // Asked once the game's own handlers are done; the other side waits for the answer.
         QTimer::singleShot(0, this, [this, name] {
-            QMessageBox box(QMessageBox::Question, ApplicationTitle(),
-                            QStringLiteral("%1 asks to take back their last move. Do you agree?")
-                                .arg(name),
-                            QMessageBox::Yes | QMessageBox::No, this);
+            QMessageBox box(
+                QMessageBox::Question, ApplicationTitle(),
+                QStringLiteral("%1 asks to take back their last move. Do you agree?").arg(name),
+                QMessageBox::Yes | QMessageBox::No, this);
             box.setObjectName(QStringLiteral("UndoQuestion"));
             box.setDefaultButton(QMessageBox::No);
             box.setEscapeButton(QMessageBox::No);
@@ -79,10 +79,10 @@ bool TFormDrelk::LeaveNetworkGame() {
         return true;
     }
     if (NetGame->Playing()) {
-        QMessageBox box(QMessageBox::Question, ApplicationTitle(),
-                        QStringLiteral("Leave the game with %1? It ends unscored.")
-                            .arg(NetGame->PeerName()),
-                        QMessageBox::Yes | QMessageBox::No, this);
+        QMessageBox box(
+            QMessageBox::Question, ApplicationTitle(),
+            QStringLiteral("Leave the game with %1? It ends unscored.").arg(NetGame->PeerName()),
+            QMessageBox::Yes | QMessageBox::No, this);
         box.setDefaultButton(QMessageBox::No);
         box.setEscapeButton(QMessageBox::No);
         if (box.exec() != QMessageBox::Yes || NetGame == nullptr) {

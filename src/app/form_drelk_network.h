@@ -21,8 +21,8 @@ public:
     void SeatTaken(const QString& hostName, const QString& guestName) override {
         TGameState& game = *Form.Game;
         if (!Aside) {
-            Aside = TAside{Form.Names[1], Form.Names[2], game.Level[1], game.Level[2],
-                           game.Score[1], game.Score[2]};
+            Aside = TAside{Form.Names[1], Form.Names[2], game.Level[1],
+                           game.Level[2], game.Score[1], game.Score[2]};
         }
         // The game of this window is abandoned; the board starts from nothing, at the pace the
         // player chose, and the session starts the first game when both copies have drawn it.
@@ -69,4 +69,3 @@ private:
     TGameOwner& Display;
     std::optional<TAside> Aside;
 };
-

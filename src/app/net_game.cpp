@@ -39,9 +39,9 @@ QString TNetGame::Host(const TNetHostChoice& choice, const QString& name, QStrin
         emit failed(message);
     });
     // Listening on every address, the code names one the other machine can reach.
-    const TInvitation invitation =
-        address.isNull() ? InvitationAt(channel_->Invitation(), AdvertisedAddress())
-                         : channel_->Invitation();
+    const TInvitation invitation = address.isNull()
+                                       ? InvitationAt(channel_->Invitation(), AdvertisedAddress())
+                                       : channel_->Invitation();
     return QString::fromStdString(EncodeInvitation(invitation));
 }
 
@@ -86,9 +86,9 @@ void TNetGame::Begin() {
     connect(session_.get(), &TNetSession::moveTakenBack, this, &TNetGame::moveTakenBack);
     connect(session_.get(), &TNetSession::undoAnswered, this, [this](bool agreed) {
         // Told until the game's next text; the connection's own text stays the status.
-        seat_.SeatStatus(agreed ? QStringLiteral("%1 agreed to take your move back").arg(peerName_)
-                                : QStringLiteral("%1 would rather not take your move back")
-                                      .arg(peerName_));
+        seat_.SeatStatus(
+            agreed ? QStringLiteral("%1 agreed to take your move back").arg(peerName_)
+                   : QStringLiteral("%1 would rather not take your move back").arg(peerName_));
     });
     connect(channel, &TNetChannel::turnedAway, this, &TNetGame::turnedAway);
     emit joined();
@@ -132,7 +132,8 @@ void TNetGame::Leave(const QString& why) {
 
 void TNetGame::AskUndo() {
     if (CanAskUndo() && session_->AskUndo()) {
-        seat_.SeatStatus(QStringLiteral("Asking %1 to agree to take your move back").arg(peerName_));
+        seat_.SeatStatus(
+            QStringLiteral("Asking %1 to agree to take your move back").arg(peerName_));
     }
 }
 

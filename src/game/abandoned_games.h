@@ -10,7 +10,8 @@
 // The statistics file refuses any line it does not know, so a copy of the program from before
 // network play would set a statistics file holding these counts aside as damaged. They live in a
 // file that such a copy never opens; the statistics file keeps its format.
-using TAbandonedGames = std::map<std::string, uint32_t>; // name (as StatisticsName makes it) -> games
+using TAbandonedGames =
+    std::map<std::string, uint32_t>; // name (as StatisticsName makes it) -> games
 
 // DataPath + "drelk-abandoned.txt"; empty when there is no DataPath.
 std::string AbandonedGamesFileName();

@@ -253,8 +253,8 @@ void TNetSession::ReceiveUndoAsk(const TMessage& m) {
     // A move of this game the other side made, applied here or waiting to be.
     const uint16_t made = moves_ + (pendingMove_ ? 1 : 0);
     const bool earlierGame = m.Game < game_ || (m.Game == game_ && decided_);
-    if (m.Game > game_ || (!earlierGame && (m.Round >= made || MoverOf(m.Game, m.Round) !=
-                                                                     RemoteSide()))) {
+    if (m.Game > game_ ||
+        (!earlierGame && (m.Round >= made || MoverOf(m.Game, m.Round) != RemoteSide()))) {
         Fault(TRefusal::Rules,
               QStringLiteral("The other copy asked to take back a move it has not made"));
         return;

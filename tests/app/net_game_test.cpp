@@ -278,9 +278,12 @@ private slots:
         QVERIFY(RunUntil(
             [&] { return StatusLine(form) == QStringLiteral("Connection lost: waiting for Robo"); },
             5000));
-        QVERIFY(RunUntil([&] { return StatusLine(form).isEmpty() ||
-                                      !StatusLine(form).startsWith(QLatin1String("Connection")); },
-                         10000));
+        QVERIFY(RunUntil(
+            [&] {
+                return StatusLine(form).isEmpty() ||
+                       !StatusLine(form).startsWith(QLatin1String("Connection"));
+            },
+            10000));
         QVERIFY(PlayByKeysUntil([&] { return !form.NetworkGame()->Playing(); }, 60000));
         QCOMPARE(int(mine.EndKind()), int(TNetEnd::Finished));
         QVERIFY(RunUntil([&] { return Peer->Session->Ended(); }, 10000));
@@ -344,8 +347,8 @@ private slots:
         QVERIFY(RunUntil([&] { return driver.Acted || !driver.Failure.isEmpty(); }, 15000));
         QVERIFY2(driver.Failure.isEmpty(), qPrintable(driver.Failure));
         QCOMPARE(question, QStringLiteral("Robo asks to take back their last move. Do you agree?"));
-        QVERIFY(RunUntil([&] { return mine.MovesPlayed() == 1 && theirs.MovesPlayed() == 1; },
-                         10000));
+        QVERIFY(
+            RunUntil([&] { return mine.MovesPlayed() == 1 && theirs.MovesPlayed() == 1; }, 10000));
         QCOMPARE(form.State().SideToMove, uint8_t{2});
         QCOMPARE(form.State().Target[1], theirTurn.Target[1]);
         QVERIFY(SameGames(mine.Games(), theirs.Games()));
@@ -383,8 +386,8 @@ private slots:
         TBareSeat seat;
         TNetGame game(seat, QuickLimits(), file);
         QString error;
-        const QString code = game.Host({TStarterChoice::Host, true}, QStringLiteral("Hana"),
-                                       &error, QHostAddress(QHostAddress::LocalHost));
+        const QString code = game.Host({TStarterChoice::Host, true}, QStringLiteral("Hana"), &error,
+                                       QHostAddress(QHostAddress::LocalHost));
         QVERIFY2(!code.isEmpty(), qPrintable(error));
         Peer = TPeer::Joining(code, 2);
         QTimer clock;
@@ -397,8 +400,8 @@ private slots:
             }
         });
         clock.start(1);
-        QVERIFY(RunUntil([&] { return game.Playing() && Peer->Session->MovesPlayed() >= 3; },
-                         15000));
+        QVERIFY(
+            RunUntil([&] { return game.Playing() && Peer->Session->MovesPlayed() >= 3; }, 15000));
         QCOMPARE(seat.Names, QStringList({QStringLiteral("Hana"), QStringLiteral("Robo")}));
         // The other copy is gone for good, without a word.
         Peer.reset();

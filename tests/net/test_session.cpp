@@ -665,8 +665,8 @@ TEST(NetUndo, AMoveTheOtherPlayerAgreesToTakeBackGoesOnBothCopies) {
         EXPECT_EQ(s->State().SideToMove, 1);
     }
     // The other target this time; the game then goes on to its end on both copies alike.
-    const int other = IsNoSquare(before.Target[2]) ? before.TargetDistance
-                                                   : before.TargetDistance + 1;
+    const int other =
+        IsNoSquare(before.Target[2]) ? before.TargetDistance : before.TargetDistance + 1;
     ASSERT_TRUE(host.PlayLocalMove(other));
     ASSERT_TRUE(PlayBothToTheEnd(pair));
     EXPECT_EQ(host.EndKind(), TNetEnd::Finished) << host.EndMessage().toStdString();

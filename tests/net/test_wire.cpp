@@ -74,9 +74,9 @@ TMessage Sample(TMessageType type) {
 }
 
 const TMessageType AllTypes[] = {
-    TMessageType::Hello,  TMessageType::Challenge, TMessageType::Proof,  TMessageType::Welcome,
-    TMessageType::Refuse, TMessageType::Intro,     TMessageType::Commit, TMessageType::Reveal,
-    TMessageType::Move,   TMessageType::Goodbye,   TMessageType::Abort,  TMessageType::Ping,
+    TMessageType::Hello,  TMessageType::Challenge, TMessageType::Proof,      TMessageType::Welcome,
+    TMessageType::Refuse, TMessageType::Intro,     TMessageType::Commit,     TMessageType::Reveal,
+    TMessageType::Move,   TMessageType::Goodbye,   TMessageType::Abort,      TMessageType::Ping,
     TMessageType::Sync,   TMessageType::UndoAsk,   TMessageType::UndoAnswer,
 };
 
