@@ -27,6 +27,7 @@ Files:
                       folder, ../share/games/drelk from the program's folder
   CONFIG/Pellworth/Drelk/drelk.ini        the settings
   CONFIG/Pellworth/Drelk/drelk-stats.txt  the players' statistics
+  CONFIG/Pellworth/Drelk/drelk-abandoned.txt  network games left when the connection was lost
                       CONFIG is $XDG_CONFIG_HOME, else $HOME/.config, else .config in the home
                       folder of the user database
   RUNTIME/drelk-UID/  the lock and the socket of the running copy (mode 0700); RUNTIME is
