@@ -145,12 +145,7 @@ void TDlgNetwork::HostClick() {
     txtCodeShown->setPlainText(code);
     txtCodeShown->selectAll();
     txtCodeShown->setFocus();
-    cmdCopy->setEnabled(true);
-    // The terms are those of the invitation now out; the join page would start a second game.
-    for (QWidget* w : std::initializer_list<QWidget*>{cbxStarter, chkHints, cmdHost}) {
-        w->setEnabled(false);
-    }
-    tabs->setTabEnabled(1, false);
+    SetHosting(true);
     ShowHostMessage(QStringLiteral("Give this code to the other player. Waiting for them to "
                                    "join…"),
                     false);
@@ -187,13 +182,19 @@ void TDlgNetwork::Failed(const QString& message) {
         ShowJoinMessage(message, true);
         return;
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{cbxStarter, chkHints, cmdHost}) {
-        w->setEnabled(true);
-    }
-    cmdCopy->setEnabled(false);
+    SetHosting(false);
     txtCodeShown->clear();
-    tabs->setTabEnabled(1, true);
     ShowHostMessage(message, true);
+}
+
+void TDlgNetwork::SetHosting(bool hosting) {
+    // The terms are those of the invitation out; the join page would start a second game.
+    for (QWidget* w : {static_cast<QWidget*>(cbxStarter), static_cast<QWidget*>(chkHints),
+                       static_cast<QWidget*>(cmdHost)}) {
+        w->setEnabled(!hosting);
+    }
+    cmdCopy->setEnabled(hosting);
+    tabs->setTabEnabled(1, !hosting);
 }
 
 void TDlgNetwork::ShowJoinMessage(const QString& text, bool problem) {

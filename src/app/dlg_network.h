@@ -47,6 +47,8 @@ protected:
 
 private:
     void Failed(const QString& message);
+    // An invitation is out (or no longer): its terms are fixed and the join page is shut.
+    void SetHosting(bool hosting);
     void ShowJoinMessage(const QString& text, bool problem);
     void ShowHostMessage(const QString& text, bool problem);
     static void ShowMessage(QLabel& label, const QString& text, bool problem);

@@ -245,7 +245,7 @@ bool TNetSession::AskUndo() {
 }
 
 void TNetSession::ReceiveUndoAsk(const TMessage& m) {
-    if (askedByPeer_ || askedByMe_) {
+    if (askedByPeer_) {
         Fault(TRefusal::Protocol,
               QStringLiteral("The other copy asked to take a move back while a question was open"));
         return;
@@ -315,7 +315,9 @@ void TNetSession::AdvanceUndo() {
     }
     // The question is put once the other side's move has been played back here and the turn
     // after it has begun, so that the person sees what they are asked to take back.
-    if (!askedByPeer_ || askShown_ || pendingMove_ || moves_ != *askedByPeer_ + 1 ||
+    // Two questions may cross: this side's own is answered (No, as the other has moved since)
+    // before the other's is put.
+    if (!askedByPeer_ || askShown_ || askedByMe_ || pendingMove_ || moves_ != *askedByPeer_ + 1 ||
         !history_.CanUndo(state_)) {
         return;
     }
