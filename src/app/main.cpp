@@ -14,7 +14,7 @@ constexpr char kUsage[] = R"(usage: drelk [--help] [QT-OPTIONS]
 Starts Drelk, a race for two players through a board of coloured lanes and valves, in a window.
 Either side may be a person or the computer. Only one copy runs at a time: starting it again
 brings the running window to the front. F1 in the game shows the rules and the keys.
-Ctrl+Shift+N plays a friend on another machine: one copy hosts and shows an invitation code,
+F4 plays a friend on another machine: one copy hosts and shows an invitation code,
 the other joins with it.
 
 Options:

@@ -47,7 +47,7 @@ xdotool windowactivate --sync "$window" 2>/dev/null
 sleep 1
 
 # The dialog, by the command's key; Enter makes the invitation, whose code then has the focus.
-xdotool key --clearmodifiers ctrl+shift+n
+xdotool key --clearmodifiers F4
 find_dialog() {
     # Every condition must hold (xdotool's default is any one of them).
     dialog=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Play Over the Network$' \
