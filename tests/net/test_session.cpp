@@ -707,3 +707,37 @@ TEST(NetUndo, ARefusalOrAComputerKeepsTheMove) {
         EXPECT_TRUE(SameGames(host.Games(), guest.Games())) << c.What;
     }
 }
+
+TEST(NetUndo, QuestionsThatCrossAreAnsweredInTurn) {
+    TPeerPair pair({1, TStarterChoice::Host}, 0, 0);
+    pair.Join();
+    TNetSession& host = *pair.Host().Session;
+    TNetSession& guest = *pair.Guest().Session;
+    // Two moves each way, so that each side has a move of its own to ask about.
+    for (TNetSession* s : {&host, &guest}) {
+        ASSERT_TRUE(TPeerPair::RunUntil([&] { return PersonToMove(*s); }, 10000));
+        ASSERT_TRUE(s->PlayLocalMove(s->State().TargetDistance));
+    }
+    ASSERT_TRUE(TPeerPair::RunUntil([&] { return PersonToMove(host); }, 10000));
+    std::vector<bool> hostAnswers;
+    std::vector<bool> guestAnswers;
+    QObject::connect(&host, &TNetSession::undoAnswered, [&](bool a) { hostAnswers.push_back(a); });
+    QObject::connect(&guest, &TNetSession::undoAnswered,
+                     [&](bool a) { guestAnswers.push_back(a); });
+    QObject::connect(&guest, &TNetSession::undoAsked, [&] { guest.AnswerUndo(true); });
+    // The host moves and asks; before anything reaches it, the guest asks about its own move.
+    ASSERT_TRUE(host.PlayLocalMove(host.State().TargetDistance));
+    ASSERT_TRUE(host.AskUndo());
+    ASSERT_TRUE(guest.AskUndo());
+    ASSERT_TRUE(TPeerPair::RunUntil(
+        [&] { return !hostAnswers.empty() && !guestAnswers.empty() && host.MovesPlayed() == 2; },
+        10000));
+    // The guest's question came after the host's move: No. The host's is then put: Yes.
+    EXPECT_EQ(guestAnswers, std::vector<bool>{false});
+    EXPECT_EQ(hostAnswers, std::vector<bool>{true});
+    ASSERT_TRUE(TPeerPair::RunUntil([&] { return guest.MovesPlayed() == 2; }, 10000));
+    EXPECT_FALSE(host.Ended());
+    ASSERT_TRUE(PlayBothToTheEnd(pair));
+    EXPECT_EQ(host.EndKind(), TNetEnd::Finished) << host.EndMessage().toStdString();
+    EXPECT_TRUE(SameGames(host.Games(), guest.Games()));
+}
