@@ -4,6 +4,8 @@
 
 #include "app/dialog_fonts.h"
 #include "app/net_game.h"
+#include "app/net_listing.h"
+#include "net/net_wire.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -43,7 +46,7 @@ QLabel* MessageLabel(QWidget* parent, const QString& name) {
 TDlgNetwork::TDlgNetwork(QWidget* parent, TNetGame& game, const QString& name,
                          const QHostAddress& address, int zoom)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), Game(game),
-      Name(name), Address(address) {
+      Name(name), Address(address), Listing(new TNetListing(this)) {
     setObjectName(QStringLiteral("DlgNetwork"));
     setWindowTitle(QStringLiteral("Play Over the Network"));
     setFont(DialogFont(QStringLiteral("Arial"), 12 * zoom));
@@ -103,6 +106,13 @@ TDlgNetwork::TDlgNetwork(QWidget* parent, TNetGame& game, const QString& name,
 
     auto* join = new QWidget(tabs);
     auto* joinLayout = new QVBoxLayout(join);
+    joinLayout->addWidget(new QLabel(QStringLiteral("Games on this network:"), join));
+    lstGames = new QListWidget(join);
+    lstGames->setObjectName(QStringLiteral("lstGames"));
+    lstGames->setMaximumHeight(5 * lstGames->fontMetrics().lineSpacing() + 8);
+    joinLayout->addWidget(lstGames);
+    lblGames = MessageLabel(join, QStringLiteral("lblGames"));
+    joinLayout->addWidget(lblGames);
     joinLayout->addWidget(new QLabel(QStringLiteral("Invitation code from the host:"), join));
     txtCode = new QLineEdit(join);
     txtCode->setObjectName(QStringLiteral("txtCode"));
@@ -127,11 +137,15 @@ TDlgNetwork::TDlgNetwork(QWidget* parent, TNetGame& game, const QString& name,
     connect(cmdJoin, &QPushButton::clicked, this, &TDlgNetwork::JoinClick);
     connect(txtCode, &QLineEdit::returnPressed, this, &TDlgNetwork::JoinClick);
     connect(cmdClose, &QPushButton::clicked, this, &TDlgNetwork::reject);
+    connect(lstGames, &QListWidget::currentRowChanged, this, &TDlgNetwork::ListedGameChosen);
+    connect(Listing, &TNetListing::changed, this, &TDlgNetwork::ShowListedGames);
     connect(&Game, &TNetGame::joined, this, &QDialog::accept);
     connect(&Game, &TNetGame::failed, this, &TDlgNetwork::Failed);
     connect(&Game, &TNetGame::turnedAway, this, [this](const QString& why) {
         ShowHostMessage(why + QStringLiteral(". Still waiting for the invited player…"), true);
     });
+    Listing->Browse();
+    ShowListedGames();
 }
 
 void TDlgNetwork::HostClick() {
@@ -141,6 +155,11 @@ void TDlgNetwork::HostClick() {
     if (code.isEmpty()) {
         ShowHostMessage(error, true);
         return;
+    }
+    // Listed on this network for whoever looks: the name, the port and a short id, never the
+    // secret, which only the code carries.
+    if (const auto invitation = DecodeInvitation(code.toStdString())) {
+        Listing->Publish(Name, invitation->Port, invitation->Fingerprint.data());
     }
     txtCodeShown->setPlainText(code);
     txtCodeShown->selectAll();
@@ -182,9 +201,46 @@ void TDlgNetwork::Failed(const QString& message) {
         ShowJoinMessage(message, true);
         return;
     }
+    Listing->Withdraw();
     SetHosting(false);
     txtCodeShown->clear();
     ShowHostMessage(message, true);
+}
+
+void TDlgNetwork::ShowListedGames() {
+    lstGames->clear();
+    if (!Listing->Available()) {
+        lstGames->setVisible(false);
+        ShowMessage(*lblGames, Listing->Problem(), false);
+        return;
+    }
+    lstGames->setVisible(true);
+    // A game is seen once on every interface and protocol that reaches it: it is listed once.
+    QStringList shown;
+    for (const TListedGame& game : Listing->Games()) {
+        const QString entry = game.Text() + QLatin1Char('\n') + game.Id;
+        if (shown.contains(entry)) {
+            continue;
+        }
+        shown.append(entry);
+        auto* item = new QListWidgetItem(game.Text(), lstGames);
+        item->setData(Qt::UserRole, game.Name);
+    }
+    ShowMessage(*lblGames,
+                shown.isEmpty() ? QStringLiteral("No game is hosted on this network just now.")
+                                : QString(),
+                false);
+}
+
+void TDlgNetwork::ListedGameChosen() {
+    const QListWidgetItem* item = lstGames->currentItem();
+    if (item == nullptr || !cmdJoin->isEnabled()) {
+        return;
+    }
+    // The listing carries no secret: the code itself comes from the host.
+    ShowJoinMessage(QStringLiteral("Ask %1 for the invitation code and paste it below.")
+                        .arg(item->data(Qt::UserRole).toString()),
+                    false);
 }
 
 void TDlgNetwork::SetHosting(bool hosting) {

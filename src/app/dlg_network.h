@@ -10,10 +10,12 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class TNetGame;
+class TNetListing;
 
 class TDlgNetwork : public QDialog {
     Q_OBJECT
@@ -32,7 +34,9 @@ public:
     QPlainTextEdit* txtCodeShown;
     QPushButton* cmdCopy;
     QLabel* lblHostMessage;
-    // Join a game.
+    // Join a game: the games hosted on this network, or why they cannot be listed.
+    QListWidget* lstGames;
+    QLabel* lblGames;
     QLineEdit* txtCode;
     QPushButton* cmdJoin;
     QLabel* lblJoinMessage;
@@ -47,6 +51,8 @@ protected:
 
 private:
     void Failed(const QString& message);
+    void ShowListedGames();
+    void ListedGameChosen();
     // An invitation is out (or no longer): its terms are fixed and the join page is shut.
     void SetHosting(bool hosting);
     void ShowJoinMessage(const QString& text, bool problem);
@@ -56,4 +62,5 @@ private:
     TNetGame& Game;
     QString Name;
     QHostAddress Address;
+    TNetListing* Listing;
 };
