@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -421,6 +422,36 @@ private slots:
         // Neither side's score moved for it.
         QCOMPARE(seat.State.Score[1], uint16_t{0});
         QCOMPARE(seat.State.Score[2], uint16_t{0});
+    }
+
+    void WithoutTheAvahiServiceTheListSaysSoAndTheCodeStillJoins() {
+        const apptest::TNoSystemBus noBus;
+        TFormDrelk& form = MakeForm();
+        QString error;
+        auto channel = TNetChannel::Host(QHostAddress(QHostAddress::LocalHost), 0, {}, {"Maple", 3},
+                                         QuickLimits(), &error);
+        QVERIFY2(channel != nullptr, qPrintable(error));
+        Peer = std::make_unique<TPeer>(std::move(channel));
+        const QString code = Peer->Session->Channel().InvitationCode();
+        InDialog([&](TDlgNetwork* dialog) {
+            dialog->tabs->setCurrentIndex(1);
+            QCOMPARE(dialog->lblGames->text(),
+                     QStringLiteral("Games on this network cannot be listed: the Avahi service "
+                                    "is not running"));
+            QVERIFY(!dialog->lstGames->isVisible());
+            // Hosting publishes nothing then, and the code is shown as ever.
+            dialog->tabs->setCurrentIndex(0);
+            dialog->cmdHost->click();
+            QVERIFY(DecodeInvitation(dialog->txtCodeShown->toPlainText().toStdString()));
+            dialog->cmdClose->click();
+        });
+        InDialog([&](TDlgNetwork* dialog) {
+            dialog->tabs->setCurrentIndex(1);
+            dialog->txtCode->setText(code);
+            dialog->cmdJoin->click();
+            QVERIFY(RunUntil([dialog] { return !dialog->isVisible(); }, 15000));
+        });
+        QVERIFY(form.NetworkGame() != nullptr && form.NetworkGame()->Playing());
     }
 
     void TheWindowJoinsAndAGameLeftEarlyStaysAsItWas() {

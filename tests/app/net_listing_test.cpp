@@ -28,9 +28,7 @@ class TestNetListing : public QObject {
 
 private slots:
     void WithoutADaemonTheListingSaysSoAndEveryCallIsHarmless() {
-        // A system bus that is not there, whatever the machine runs.
-        const QByteArray saved = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
-        qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/drelk-no-bus");
+        const apptest::TNoSystemBus noBus;
         TNetListing listing;
         QSignalSpy changed(&listing, &TNetListing::changed);
         QVERIFY(!listing.Available());
@@ -43,11 +41,6 @@ private slots:
         listing.Withdraw();
         QVERIFY(listing.Games().isEmpty());
         QCOMPARE(changed.count(), 0);
-        if (saved.isNull()) {
-            qunsetenv("DBUS_SYSTEM_BUS_ADDRESS");
-        } else {
-            qputenv("DBUS_SYSTEM_BUS_ADDRESS", saved);
-        }
     }
 
     void TheShortIdIsTheFingerprintsFirstBytesInHex() {
