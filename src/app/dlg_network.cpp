@@ -139,6 +139,8 @@ TDlgNetwork::TDlgNetwork(QWidget* parent, TNetGame& game, const QString& name,
     connect(cmdClose, &QPushButton::clicked, this, &TDlgNetwork::reject);
     connect(lstGames, &QListWidget::currentRowChanged, this, &TDlgNetwork::ListedGameChosen);
     connect(Listing, &TNetListing::changed, this, &TDlgNetwork::ShowListedGames);
+    // Once the other player is in, or the invitation given up, the game is no longer listed.
+    connect(&Game, &TNetGame::joined, Listing, &TNetListing::Withdraw);
     connect(&Game, &TNetGame::joined, this, &QDialog::accept);
     connect(&Game, &TNetGame::failed, this, &TDlgNetwork::Failed);
     connect(&Game, &TNetGame::turnedAway, this, [this](const QString& why) {
@@ -269,6 +271,7 @@ void TDlgNetwork::ShowMessage(QLabel& label, const QString& text, bool problem) 
 
 void TDlgNetwork::reject() {
     // Nobody is let in once the dialog is gone.
+    Listing->Withdraw();
     if (Game.Waiting()) {
         Game.Leave(QString());
     }

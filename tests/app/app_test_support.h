@@ -122,7 +122,8 @@ private:
 };
 
 // While it lives, the system bus is one that is not there, so that no Avahi daemon the machine
-// runs is seen: hosted games cannot be listed.
+// runs is seen: hosted games cannot be listed. The bus library reads the address at its first
+// use in the process only, so this must be made before anything reaches the system bus.
 class TNoSystemBus {
 public:
     TNoSystemBus();

@@ -130,6 +130,8 @@ QString StatusLine(TFormDrelk& form) {
 class NetGameTest : public QObject {
     Q_OBJECT
 private:
+    // Whatever the machine runs, no dialog here sees an Avahi daemon.
+    apptest::TNoSystemBus NoBus;
     std::unique_ptr<TSettingsFolder> Folder;
     std::unique_ptr<TFormDrelk> Form;
     std::unique_ptr<TPeer> Peer;
@@ -425,7 +427,6 @@ private slots:
     }
 
     void WithoutTheAvahiServiceTheListSaysSoAndTheCodeStillJoins() {
-        const apptest::TNoSystemBus noBus;
         TFormDrelk& form = MakeForm();
         QString error;
         auto channel = TNetChannel::Host(QHostAddress(QHostAddress::LocalHost), 0, {}, {"Maple", 3},
