@@ -65,6 +65,8 @@ struct TListingCallbacks {
             if (game.Name.isEmpty()) {
                 game.Name = QString::fromUtf8(name);
             }
+            // Another machine's words: one line of a name's length.
+            game.Name = game.Name.simplified().left(64);
             game.Host = QString::fromUtf8(hostName);
             if (game.Host.endsWith(QStringLiteral(".local"))) {
                 game.Host.chop(6);
@@ -291,6 +293,10 @@ void TNetListing::Found(const TListedGame& game) {
             emit changed();
             return;
         }
+    }
+    // Anyone on the network may announce services: a flood of them lists no further.
+    if (games_.size() >= MaxGames) {
+        return;
     }
     games_.push_back(game);
     emit changed();

@@ -36,6 +36,8 @@ public:
     static const char* const ServiceType;
     // How many bytes of the fingerprint the listing carries.
     static constexpr int IdBytes = 6;
+    // The most sightings kept (a game is seen once on each interface and protocol).
+    static constexpr qsizetype MaxGames = 64;
 
     // Connects to the daemon at once; when it cannot, Problem() says so and nothing else is tried.
     explicit TNetListing(QObject* parent = nullptr);
