@@ -1,5 +1,5 @@
 // TDlgNetwork: "Play Over the Network…": hosting a game with an invitation code to hand on, or
-// joining one with a code the host gave.
+// joining one with a code the host gave; the games hosted on this network are listed to join.
 #pragma once
 
 #include <QDialog>
