@@ -106,7 +106,8 @@ TDlgNetwork::TDlgNetwork(QWidget* parent, TNetGame& game, const QString& name,
 
     auto* join = new QWidget(tabs);
     auto* joinLayout = new QVBoxLayout(join);
-    joinLayout->addWidget(new QLabel(QStringLiteral("Games on this network:"), join));
+    lblGamesTitle = new QLabel(QStringLiteral("Games on this network:"), join);
+    joinLayout->addWidget(lblGamesTitle);
     lstGames = new QListWidget(join);
     lstGames->setObjectName(QStringLiteral("lstGames"));
     lstGames->setMaximumHeight(5 * lstGames->fontMetrics().lineSpacing() + 8);
@@ -211,6 +212,8 @@ void TDlgNetwork::Failed(const QString& message) {
 
 void TDlgNetwork::ShowListedGames() {
     lstGames->clear();
+    // Without a listing, its message alone stands where the list was.
+    lblGamesTitle->setVisible(Listing->Available());
     if (!Listing->Available()) {
         lstGames->setVisible(false);
         ShowMessage(*lblGames, Listing->Problem(), false);

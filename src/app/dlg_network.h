@@ -35,6 +35,7 @@ public:
     QPushButton* cmdCopy;
     QLabel* lblHostMessage;
     // Join a game: the games hosted on this network, or why they cannot be listed.
+    QLabel* lblGamesTitle;
     QListWidget* lstGames;
     QLabel* lblGames;
     QLineEdit* txtCode;

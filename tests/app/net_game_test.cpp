@@ -439,7 +439,7 @@ private slots:
             QCOMPARE(dialog->lblGames->text(),
                      QStringLiteral("Games on this network cannot be listed: the Avahi service "
                                     "is not running"));
-            QVERIFY(!dialog->lstGames->isVisible());
+            QVERIFY(!dialog->lstGames->isVisible() && !dialog->lblGamesTitle->isVisible());
             // Hosting publishes nothing then, and the code is shown as ever.
             dialog->tabs->setCurrentIndex(0);
             dialog->cmdHost->click();

@@ -128,7 +128,9 @@ private slots:
         TDlgNetwork join(nullptr, joining, QStringLiteral("Hana"));
         join.tabs->setCurrentIndex(1);
         join.show();
-        QTRY_VERIFY_WITH_TIMEOUT(join.lstGames->count() == 0 && join.lstGames->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(join.lstGames->count() == 0 && join.lstGames->isVisible() &&
+                                     join.lblGamesTitle->isVisible(),
+                                 5000);
         QCOMPARE(join.lblGames->text(),
                  QStringLiteral("No game is hosted on this network just now."));
         host.cmdHost->click();
