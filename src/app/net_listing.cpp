@@ -169,6 +169,8 @@ void TNetListing::Publish(const QString& name, uint16_t port, const uint8_t* fin
     if (poll_ == nullptr) {
         return;
     }
+    // Published again: confirmed anew once the daemon has it.
+    published_ = false;
     avahi_threaded_poll_lock(poll_);
     // A DNS label holds at most 63 bytes; the whole name goes in the TXT record.
     publishName_ = name.toUtf8();
