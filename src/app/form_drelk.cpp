@@ -15,6 +15,7 @@
 #include "app/dlg_how_to_play.h"
 #include "app/dlg_players.h"
 #include "app/exact_hints.h"
+#include "app/form_drelk_network.h"
 #include "app/game_memory.h"
 #include "app/guarded.h"
 #include "app/key_repeat.h"
@@ -470,6 +471,7 @@ void TFormDrelk::FormCreate() {
 
 void TFormDrelk::FormDestroy() {
     tmrTick->stop();
+    NetGame.reset();
     Sound->StopAll();
     // A start-up that failed before the settings were all read would write half of them back
     // over the user's file.
@@ -673,8 +675,9 @@ void TFormDrelk::cmdSoundClick() {
 
 void TFormDrelk::cmdSetNameClick() {
     // A new game or a computer move started from inside the search would run a second search
-    // over the board the first one is still reading.
-    if (InSearch) {
+    // over the board the first one is still reading. The players of a network game are those
+    // the two copies introduced.
+    if (InSearch || NetworkGame() != nullptr) {
         return;
     }
     const std::u16string oldName1 = Names[1];
@@ -702,7 +705,7 @@ void TFormDrelk::cmdSetNameClick() {
 }
 
 void TFormDrelk::cmdNewGameClick() {
-    if (InSearch) {
+    if (InSearch || !LeaveNetworkGame()) {
         return;
     }
     BoardView->ClearTrace();
@@ -811,7 +814,11 @@ void TFormDrelk::PlayDistance(int distance) {
     if (!CreateDone || InSearch || TargetOfDistance(*Game, distance) == 0) {
         return;
     }
-    RunGuarded(this, [&] { CommitMove(*Game, distance); });
+    RunGuarded(this, [&] {
+        if (!PlayNetworkMove(distance)) {
+            CommitMove(*Game, distance);
+        }
+    });
     UpdateKeySelection();
 }
 
@@ -897,7 +904,11 @@ void TFormDrelk::tmrTickTimerEvent() {
     if (Game->Thinking && !PlayVisible()) {
         return;
     }
-    RunGuarded(this, [&] { tmrTickTimer(*Game); });
+    RunGuarded(this, [&] {
+        if (!NetworkTick()) {
+            tmrTickTimer(*Game);
+        }
+    });
     AdvanceGuidance();
     UpdateKeySelection();
     UpdateAccessibleTexts();
@@ -1156,7 +1167,7 @@ void TFormDrelk::PlayChosenByKey(bool enter) {
 
 bool TFormDrelk::HumanChoosing() const {
     return CreateDone && !InSearch && Game->SideToMove != 0 && !IsNoSquare(Game->Target[1]) &&
-           Game->Level[Game->SideToMove] == 0;
+           Game->Level[Game->SideToMove] == 0 && !NetworkHoldsInput();
 }
 
 int TFormDrelk::KeySelection() const {
@@ -1244,7 +1255,7 @@ void TFormDrelk::UpdateAccessibleTexts() {
 bool TFormDrelk::HintAvailable() const {
     // Not while a move plays or the computer waits to choose: the offer is then not the
     // person's to take.
-    return HumanChoosing() && !Game->Playing && !Game->Thinking;
+    return HumanChoosing() && !Game->Playing && !Game->Thinking && NetworkAllowsHints();
 }
 
 QWidget* TFormDrelk::HintMarkWidget() const {

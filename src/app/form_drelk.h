@@ -41,6 +41,7 @@ class TFormDrelk;
 struct TEndedGame;
 class TGameMemory;
 class TModalHold;
+class TNetGame;
 class TWindowCommands;
 
 // The texts the version label is made from.
@@ -242,6 +243,11 @@ public:
     void ShowAnalysis();
     // The last game that ended, kept for its analysis; null before the first end.
     const TEndedGame* EndedGame() const { return LastEnded.get(); }
+    // Play Over the Network: the dialog to host or join a game against another copy, which then
+    // plays on this window's board until a new game is started.
+    void PlayOverNetwork();
+    // The game against another copy since the dialog last let one in; null when none.
+    TNetGame* NetworkGame() const { return NetGame.get(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -291,6 +297,17 @@ private:
     void AdvanceGuidance();
     void DecorateNewGame();
 
+    // The network game's share of the window's work (form_drelk_network.cpp).
+    class TNetworkSeat;
+    // Gives the window its own game back; false when the player would rather stay in the
+    // network game.
+    bool LeaveNetworkGame();
+    // Each true when the network game took the tick, the move, the turn.
+    bool NetworkTick();
+    bool PlayNetworkMove(int distance);
+    bool NetworkHoldsInput() const;
+    bool NetworkAllowsHints() const;
+
     bool LastMoveShown = true;
     // The scores as the panel last showed them, to tell what a game's end added.
     uint16_t ShownScores[2] = {0, 0};
@@ -306,6 +323,9 @@ private:
     void ShowFirstStartPage();
     // A status text has been shown: the end of a game is recorded and stored.
     void GameEndShown(TStatusKind kind);
+    // The board, the analysis's moves and the statistics after moves were taken back.
+    // Takes the last move back in the window's record (the position with it) and shows it.
+    void TakeBackInRecord();
 
     std::unique_ptr<TGameState> Game;
     // The names the board shows, read from the settings and changed by the Players dialog.
@@ -371,4 +391,7 @@ private:
     QString HintLine;
     int HintTarget = 1;
     std::array<TPoint, 5> HintTurn{};
+    std::unique_ptr<TNetworkSeat> NetSeat;
+    // After NetSeat: the game goes before the seat it plays in.
+    std::unique_ptr<TNetGame> NetGame;
 };

@@ -6,6 +6,7 @@
 #include "app/exact_hints.h"
 #include "app/form_drelk.h"
 #include "app/game_memory.h"
+#include "app/net_game.h"
 #include "app/view/board_view.h"
 #include "game/game_record.h"
 #include "game/statistics_file.h"
@@ -64,11 +65,19 @@ void TFormDrelk::GameEndShown(TStatusKind kind) {
 }
 
 bool TFormDrelk::CanUndo() const {
+    if (NetworkGame() != nullptr) {
+        return CreateDone && !InSearch && NetworkGame()->CanAskUndo();
+    }
     return CreateDone && !InSearch && GameRecord->CanUndo(*Game);
 }
 
 void TFormDrelk::UndoMove() {
     if (!CanUndo()) {
+        return;
+    }
+    // The other player is asked on the other machine; the move goes back once they agree.
+    if (NetworkGame() != nullptr) {
+        NetworkGame()->AskUndo();
         return;
     }
     if (Game->Level[1] == 0 && Game->Level[2] == 0) {
@@ -90,9 +99,14 @@ void TFormDrelk::UndoMove() {
             return;
         }
     }
+    TakeBackInRecord();
+}
+
+void TFormDrelk::TakeBackInRecord() {
     if (GameRecord->Undo(*Game) == TUndone::EndedGame) {
         GameMemory->TakeBackGame();
     }
+    // What was drawn for the moves taken back goes with them.
     BoardView->ClearTrace();
     BoardView->DrawScorePanel(*BoardView->BoardSurface());
     BoardView->RefreshBoard();

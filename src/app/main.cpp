@@ -14,7 +14,8 @@ constexpr char kUsage[] = R"(usage: drelk [--help] [QT-OPTIONS]
 Starts Drelk, a race for two players through a board of coloured lanes and valves, in a window.
 Either side may be a person or the computer. Only one copy runs at a time: starting it again
 brings the running window to the front. Every command is in the menu bar with its key; F1 in
-the game shows the rules and the keys.
+the game shows the rules and the keys. F4 plays a friend on another machine: one copy hosts
+and shows an invitation code, the other joins with it.
 
 Options:
   -h, --help          print this text and exit
@@ -26,6 +27,7 @@ Files:
                       folder, ../share/games/drelk from the program's folder
   CONFIG/Pellworth/Drelk/drelk.ini        the settings
   CONFIG/Pellworth/Drelk/drelk-stats.txt  the players' statistics
+  CONFIG/Pellworth/Drelk/drelk-abandoned.txt  network games left when the connection was lost
                       CONFIG is $XDG_CONFIG_HOME, else $HOME/.config, else .config in the home
                       folder of the user database
   RUNTIME/drelk-UID/  the lock and the socket of the running copy (mode 0700); RUNTIME is
@@ -40,6 +42,9 @@ Environment:
   QT_LOGGING_RULES      drelk.instance.debug=true: the running copy says on standard error when a
                         later copy wakes it
   QT_XCB_NO_MITSHM      set to 1 unless it is set: the board's repaints go over the X connection
+  DRELK_NET_ADDRESS     the address a hosted network game listens on and its code names (for a
+                        machine with several networks, or the loopback); else every address,
+                        and the code names the first one another machine can reach
 
 Exit status:
   0  the game was closed, another copy was running, or a message said why the game cannot start

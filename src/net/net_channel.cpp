@@ -2,6 +2,8 @@
 // messages numbered, acknowledged and sent again after a reconnect.
 #include "net/net_channel.h"
 
+#include <QNetworkInterface>
+
 #include <QCryptographicHash>
 #include <QSslConfiguration>
 #include <QSslSocket>
@@ -78,6 +80,34 @@ struct TNetChannel::TConnection {
     bool PeerSynced = false;
     bool Introduced = false;
 };
+
+QHostAddress AdvertisedAddress() {
+    for (const QNetworkInterface& face : QNetworkInterface::allInterfaces()) {
+        if (!(face.flags() & QNetworkInterface::IsUp) ||
+            (face.flags() & QNetworkInterface::IsLoopBack)) {
+            continue;
+        }
+        for (const QNetworkAddressEntry& entry : face.addressEntries()) {
+            if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol) {
+                return entry.ip();
+            }
+        }
+    }
+    return QHostAddress(QHostAddress::LocalHost);
+}
+
+TInvitation InvitationAt(TInvitation invitation, const QHostAddress& address) {
+    bool v4 = false;
+    const uint32_t ip = address.toIPv4Address(&v4);
+    if (v4) {
+        invitation.Address = {static_cast<uint8_t>(ip >> 24), static_cast<uint8_t>(ip >> 16),
+                              static_cast<uint8_t>(ip >> 8), static_cast<uint8_t>(ip)};
+    } else {
+        const Q_IPV6ADDR ip6 = address.toIPv6Address();
+        invitation.Address.assign(ip6.c, ip6.c + 16);
+    }
+    return invitation;
+}
 
 QString AddressText(const TInvitation& invitation) {
     QHostAddress address;
@@ -387,6 +417,7 @@ void TNetChannel::HostRead(TConnection& c, const TMessage& m) {
         welcome.SessionId = sessionId_;
         welcome.Games = terms_.Games;
         welcome.Starter = terms_.Starter;
+        welcome.Rules = terms_.HintsAllowed ? NetRuleHintsAllowed : 0;
         welcome.Level = self_.Level;
         welcome.Text = self_.Name.toStdString();
         Write(c, welcome);
@@ -437,6 +468,7 @@ void TNetChannel::JoinerRead(TConnection& c, const TMessage& m) {
             sessionId_ = m.SessionId;
             terms_.Games = m.Games;
             terms_.Starter = m.Starter;
+            terms_.HintsAllowed = (m.Rules & NetRuleHintsAllowed) != 0;
             peer_.Name = QString::fromStdString(m.Text);
             peer_.Level = m.Level;
             resumeKey_ = HmacSha256(View(invitation_.Secret),

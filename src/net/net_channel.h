@@ -41,6 +41,8 @@ struct TNetLimits {
 struct TNetTerms {
     uint16_t Games = 1;
     TStarterChoice Starter = TStarterChoice::Random;
+    // Whether a person may ask for hints; when not, neither side plays with the perfect player.
+    bool HintsAllowed = true;
 };
 
 // Who plays on a side: a name and a level (0 a person).
@@ -82,6 +84,8 @@ public:
     const TNetPlayer& Self() const { return self_; }
     const TNetPlayer& Peer() const { return peer_; }
     bool Connected() const { return link_ != nullptr && synced_; }
+    // Whether the handshake has been done once: Peer() and Terms() then hold the other side's.
+    bool HasJoined() const { return joinedOnce_; }
     // Whether the other side has acknowledged every game message sent to it.
     bool AllAcknowledged() const { return outbox_.empty(); }
 
@@ -185,3 +189,9 @@ private:
 
 // The text of an address and port as a person types it: "127.0.0.1:4000", "[::1]:4000".
 QString AddressText(const TInvitation& invitation);
+
+// The address a host names in its code when it listens on every address: the first one of this
+// machine that another machine could reach, else the loopback.
+QHostAddress AdvertisedAddress();
+// The invitation naming another address of the same host (IPv4 or IPv6).
+TInvitation InvitationAt(TInvitation invitation, const QHostAddress& address);

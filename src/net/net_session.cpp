@@ -31,10 +31,16 @@ TMessage GameMessage(TMessageType type, uint16_t game, uint16_t round) {
 
 } // namespace
 
-TNetSession::TNetSession(std::unique_ptr<TNetChannel> channel, TGameOwner* display)
-    : channel_(std::move(channel)), display_(display != nullptr ? display : &quiet_) {
+TNetSession::TNetSession(std::unique_ptr<TNetChannel> channel, TGameOwner* display,
+                         TGameState* state)
+    : channel_(std::move(channel)), display_(display != nullptr ? display : &quiet_),
+      ownState_(state == nullptr ? std::make_unique<TGameState>() : nullptr),
+      state_(state != nullptr ? *state : *ownState_) {
     SetOwner(state_, this);
-    SetPace(state_, TPace::Normal);
+    // A window's game keeps the pace its player chose.
+    if (ownState_) {
+        SetPace(state_, TPace::Normal);
+    }
     connect(channel_.get(), &TNetChannel::joined, this, &TNetSession::Joined);
     connect(channel_.get(), &TNetChannel::received, this, &TNetSession::Received);
     connect(channel_.get(), &TNetChannel::lost, this, [this] {
@@ -56,6 +62,10 @@ TNetSession::TNetSession(std::unique_ptr<TNetChannel> channel, TGameOwner* displ
             Finish(end, text);
         }
     });
+    // A front end may make the session only once the other player is in.
+    if (channel_->HasJoined()) {
+        Joined();
+    }
 }
 
 TNetSession::~TNetSession() {
@@ -64,6 +74,13 @@ TNetSession::~TNetSession() {
 
 void TNetSession::Joined() {
     joined_ = true;
+    // Without hints neither side may bring the player that knows every position's value.
+    if (!channel_->Terms().HintsAllowed &&
+        (channel_->Self().Level == PerfectLevel || channel_->Peer().Level == PerfectLevel)) {
+        Fault(TRefusal::Rules,
+              QStringLiteral("This game allows no hints, and so no perfect player"));
+        return;
+    }
     const uint8_t local = channel_->Self().Level;
     // The other side's moves arrive over the network: to this copy's rules it is a person.
     ChangeLevels(state_, LocalSide() == 1 ? local : 0, LocalSide() == 2 ? local : 0);
@@ -117,6 +134,12 @@ void TNetSession::Received(const TMessage& m) {
     case TMessageType::Goodbye:
         ReceiveGoodbye(m);
         break;
+    case TMessageType::UndoAsk:
+        ReceiveUndoAsk(m);
+        break;
+    case TMessageType::UndoAnswer:
+        ReceiveUndoAnswer(m);
+        break;
     case TMessageType::Abort:
         Finish(TNetEnd::PeerEnded, QStringLiteral("The other copy ended the game: %1")
                                        .arg(QString::fromStdString(m.Text)));
@@ -130,8 +153,8 @@ void TNetSession::Received(const TMessage& m) {
 void TNetSession::ReceiveCommit(const TMessage& m) {
     // The other side commits to the round of the turn now due, or of the turn after its own move
     // still waiting here, or of the first turn of the next game once it has seen this one end.
-    const bool now = m.Game == game_ && m.Round == moves_;
-    const bool afterItsMove = m.Game == game_ && m.Round == moves_ + 1 && pendingMove_;
+    const bool now = m.Game == game_ && m.Round == RoundOf(moves_);
+    const bool afterItsMove = m.Game == game_ && m.Round == RoundOf(moves_ + 1) && pendingMove_;
     const bool nextGame = m.Game == game_ + 1 && m.Round == 0 && m.Game < channel_->Terms().Games;
     if (!now && !afterItsMove && !nextGame) {
         Fault(TRefusal::Protocol,
@@ -184,8 +207,7 @@ void TNetSession::ReceiveMove(const TMessage& m) {
         Fault(TRefusal::Rules, outOfTurn);
         return;
     }
-    auto it = rounds_.find({m.Game, m.Round});
-    if (it == rounds_.end() || !it->second.Draws) {
+    if (!TurnDrawn(m.Game, m.Round)) {
         Fault(TRefusal::Rules,
               QStringLiteral("The other copy sent a move for an offer that was not drawn"));
         return;
@@ -204,6 +226,119 @@ void TNetSession::ReceiveGoodbye(const TMessage& m) {
         return;
     }
     peerGoodbye_ = true;
+}
+
+bool TNetSession::CanAskUndo() const {
+    return !ended_ && started_ && !decided_ && state_.Level[LocalSide()] == 0 && moves_ > 0 &&
+           MoverOf(game_, moves_ - 1) == LocalSide() && !pendingMove_ && !askedByMe_ &&
+           !askedByPeer_ && !takeBack_;
+}
+
+bool TNetSession::AskUndo() {
+    if (!CanAskUndo()) {
+        return false;
+    }
+    const uint16_t ply = moves_ - 1;
+    askedByMe_ = {game_, ply};
+    channel_->Send(GameMessage(TMessageType::UndoAsk, game_, ply));
+    return true;
+}
+
+void TNetSession::ReceiveUndoAsk(const TMessage& m) {
+    if (askedByPeer_) {
+        Fault(TRefusal::Protocol,
+              QStringLiteral("The other copy asked to take a move back while a question was open"));
+        return;
+    }
+    // A move of this game the other side made, applied here or waiting to be.
+    const uint16_t made = moves_ + (pendingMove_ ? 1 : 0);
+    const bool earlierGame = m.Game < game_ || (m.Game == game_ && decided_);
+    if (m.Game > game_ ||
+        (!earlierGame && (m.Round >= made || MoverOf(m.Game, m.Round) != RemoteSide()))) {
+        Fault(TRefusal::Rules,
+              QStringLiteral("The other copy asked to take back a move it has not made"));
+        return;
+    }
+    // This side has moved since (or the game has ended): the question came too late. A computer
+    // on this side keeps to the game as it is.
+    if (earlierGame || m.Round + 1 < made || state_.Level[LocalSide()] != 0) {
+        SendUndoAnswer(m.Game, m.Round, false);
+        return;
+    }
+    askedByPeer_ = m.Round;
+}
+
+void TNetSession::ReceiveUndoAnswer(const TMessage& m) {
+    if (!askedByMe_ || askedByMe_->first != m.Game || askedByMe_->second != m.Round) {
+        Fault(TRefusal::Protocol,
+              QStringLiteral("The other copy answered a question that was not asked"));
+        return;
+    }
+    askedByMe_.reset();
+    if (m.Agreed) {
+        // The other side agrees only while it has not moved since; neither has this one.
+        if (m.Game != game_ || moves_ != m.Round + 1 || decided_) {
+            Fault(TRefusal::Protocol,
+                  QStringLiteral("The other copy agreed to take back a move that stands"));
+            return;
+        }
+        takeBack_ = m.Round;
+    }
+    emit undoAnswered(m.Agreed);
+}
+
+void TNetSession::SendUndoAnswer(uint16_t game, uint16_t ply, bool agree) {
+    TMessage answer = GameMessage(TMessageType::UndoAnswer, game, ply);
+    answer.Agreed = agree;
+    channel_->Send(answer);
+}
+
+void TNetSession::AnswerUndo(bool agree) {
+    if (!askedByPeer_ || ended_) {
+        return;
+    }
+    const uint16_t ply = *askedByPeer_;
+    askedByPeer_.reset();
+    askShown_ = false;
+    agree = agree && moves_ == ply + 1 && !pendingMove_ && history_.CanUndo(state_);
+    SendUndoAnswer(game_, ply, agree);
+    if (agree) {
+        TakeBack(ply);
+    }
+    Advance();
+}
+
+void TNetSession::AdvanceUndo() {
+    if (takeBack_ && history_.CanUndo(state_)) {
+        TakeBack(*takeBack_);
+        return;
+    }
+    // The question is put once the other side's move has been played back here and the turn
+    // after it has begun, so that the person sees what they are asked to take back.
+    // Two questions may cross: this side's own is answered (No, as the other has moved since)
+    // before the other's is put.
+    if (!askedByPeer_ || askShown_ || askedByMe_ || pendingMove_ || moves_ != *askedByPeer_ + 1 ||
+        !history_.CanUndo(state_)) {
+        return;
+    }
+    askShown_ = true;
+    emit undoAsked();
+}
+
+void TNetSession::TakeBack(uint16_t ply) {
+    takeBack_.reset();
+    history_.Undo(state_);
+    moves_ = ply;
+    --movesPlayed_;
+    // The turn gets back its own offer; every later offer is drawn afresh, from rounds of
+    // numbers not used before, so that nobody learns an offer to come by taking a move back.
+    roundShift_ = static_cast<uint16_t>(roundShift_ + 2);
+    restoredTurn_ = ply;
+    TPlayedGame& game = games_.back();
+    game.Choices.resize(ply);
+    game.Offers.resize(offersAfterTurn_[ply]);
+    offersAfterTurn_.resize(std::size_t{ply} + 1);
+    emit moveTakenBack();
 }
 
 void TNetSession::ApplyPendingMove() {
@@ -236,7 +371,19 @@ void TNetSession::ApplyPendingMove() {
     }
 }
 
+bool TNetSession::TurnDrawn(uint16_t game, uint16_t ply) const {
+    if (game == game_ && restoredTurn_ == ply) {
+        return true;
+    }
+    auto it = rounds_.find({game, RoundOf(ply)});
+    return it != rounds_.end() && it->second.Draws.has_value();
+}
+
 bool TNetSession::PlayLocalMove(int distance) {
+    // Not while the other player's question waits for an answer, nor once it has agreed.
+    if (askedByPeer_ || takeBack_) {
+        return false;
+    }
     if (ended_ || !started_ || state_.SideToMove != LocalSide() || state_.Level[LocalSide()] != 0 ||
         state_.Playing || IsNoSquare(state_.Target[1])) {
         return false;
@@ -248,7 +395,7 @@ bool TNetSession::PlayLocalMove(int distance) {
 }
 
 uint32_t TNetSession::Draw(uint32_t n) {
-    auto it = rounds_.find({game_, moves_});
+    auto it = rounds_.find({game_, RoundOf(moves_)});
     if (it == rounds_.end() || !it->second.Draws) {
         // Never reached while MayTick holds the tick back; a draw without a round would let the
         // two copies part ways, so it ends the game.
@@ -266,8 +413,7 @@ bool TNetSession::MayTick() const {
     if (!started_ || state_.SideToMove == 0) {
         return true; // nothing is drawn until the next game starts
     }
-    auto it = rounds_.find({game_, moves_});
-    if (it != rounds_.end() && it->second.Draws) {
+    if (TurnDrawn(game_, moves_)) {
         return true;
     }
     // The script plays on up to its last event, whose end starts the turn that needs the draw.
@@ -330,6 +476,13 @@ void TNetSession::StartGame() {
 
 void TNetSession::GameDecided() {
     decided_ = true;
+    // A question about a move of this game has no answer to wait for: the game is over.
+    askedByPeer_.reset();
+    askShown_ = false;
+    takeBack_.reset();
+    restoredTurn_.reset();
+    roundShift_ = 0;
+    offersAfterTurn_.clear();
     if (game_ + 1 < channel_->Terms().Games) {
         ++game_;
         moves_ = 0;
@@ -353,7 +506,7 @@ void TNetSession::Advance() {
     for (int step = 0; step < 8 && !ended_; ++step) {
         // Rounds before the turn now due are used up.
         std::erase_if(rounds_, [this](const auto& entry) {
-            return entry.first < TRoundKey{game_, moves_};
+            return entry.first < TRoundKey{game_, RoundOf(moves_)};
         });
         if (internalFault_) {
             Fault(TRefusal::Protocol, *internalFault_);
@@ -367,6 +520,10 @@ void TNetSession::Advance() {
             }
         }
         const uint16_t movesBefore = moves_;
+        AdvanceUndo();
+        if (ended_) {
+            break;
+        }
         ApplyPendingMove();
         if (ended_) {
             break;
@@ -455,6 +612,13 @@ bool TNetSession::ProcessMessages() {
     return display_->ProcessMessages();
 }
 
+bool TNetSession::LayoutBoard(TGameState& state) {
+    // The display learns that a board is laid out (a window starts its record of the moves), but
+    // the board itself always comes from the draw both copies made.
+    display_->LayoutBoard(state);
+    return false;
+}
+
 void TNetSession::Diagnostic(const std::string& message) {
     display_->Diagnostic(message);
 }
@@ -478,6 +642,9 @@ void TNetSession::OfferMade(const TGameState& state, int offer) {
     if (OfferMoves(state.Pos[1], state.Pos[2], state.SideToMove) == OfferUndecided) {
         game.Offers.push_back(static_cast<uint8_t>(offer));
     }
+    offersAfterTurn_.resize(std::size_t{moves_} + 1);
+    offersAfterTurn_[moves_] = game.Offers.size();
+    history_.OfferMade(state, offer);
     display_->OfferMade(state, offer);
 }
 
@@ -487,6 +654,7 @@ void TNetSession::MoveCommitted(const TGameState& state, int mover, int distance
         internalFault_ = QStringLiteral("This copy moved for the other player");
     }
     games_.back().Choices.push_back(distance == state.TargetDistance ? 1 : 2);
+    history_.MoveCommitted(state, mover, distance);
     if (mover == LocalSide()) {
         TMessage move = GameMessage(TMessageType::Move, game_, moves_);
         move.Offer = OfferFromTargets(state);
@@ -495,8 +663,9 @@ void TNetSession::MoveCommitted(const TGameState& state, int mover, int distance
     }
     ++moves_;
     ++movesPlayed_;
+    restoredTurn_.reset();
     if (state.SideToMove != 0) {
-        OpenRound(game_, moves_);
+        OpenRound(game_, RoundOf(moves_));
     }
     display_->MoveCommitted(state, mover, distance);
 }

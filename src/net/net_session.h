@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/game_record.h"
 #include "game/game_state.h"
 #include "net/net_channel.h"
 #include "net/offer_rounds.h"
@@ -25,8 +26,10 @@ struct TPlayedGame {
     std::vector<uint8_t> Choices;                    // of every move
 };
 
-// The session owns the game state and is its owner; what the game shows goes on to `display`
-// (the window, or nothing for a headless peer), which also gives the clock. The host plays
+// The session is the owner of the game state, its own or the one `state` names (a window's, so
+// that its board view draws the network game as it draws a local one; the caller gives the state
+// its owner back once the session is gone). What the game shows goes on to `display` (the window,
+// or nothing for a headless peer), which also gives the clock. The host plays
 // player 1 and the guest player 2. A person on this side moves through PlayLocalMove; a computer
 // (the level this side introduced itself with) moves by itself. The front end calls Tick every
 // tick instead of the game's own tick.
@@ -34,7 +37,8 @@ class TNetSession : public QObject, private TGameOwner {
     Q_OBJECT
 
 public:
-    TNetSession(std::unique_ptr<TNetChannel> channel, TGameOwner* display = nullptr);
+    TNetSession(std::unique_ptr<TNetChannel> channel, TGameOwner* display = nullptr,
+                TGameState* state = nullptr);
     ~TNetSession() override;
 
     TNetChannel& Channel() { return *channel_; }
@@ -54,6 +58,16 @@ public:
     // Ends the session, telling the other copy why.
     void Quit(const QString& reason);
 
+    // Taking a move back, which the other player must agree to. A person on this side may ask
+    // while its own move is the last of the game and the other side has not moved since.
+    bool CanAskUndo() const;
+    bool AskUndo();
+    // Whether the other player's question waits for this side's answer.
+    bool UndoAsked() const { return askShown_; }
+    // Answers the other player's question; a computer on this side refuses without being asked.
+    // An agreement the game has moved past in the meantime goes as a refusal.
+    void AnswerUndo(bool agree);
+
     bool Ended() const { return ended_; }
     TNetEnd EndKind() const { return endKind_; }
     const QString& EndMessage() const { return endMessage_; }
@@ -71,6 +85,12 @@ signals:
     void firstOffer();
     // The session is over; Games() holds everything that was played.
     void ended(TNetEnd end, const QString& message);
+    // The other player asks to take its last move back: AnswerUndo says yes or no.
+    void undoAsked();
+    // The other player answered this side's question.
+    void undoAnswered(bool agreed);
+    // The game went back to the start of the turn whose move was taken back, with its offer.
+    void moveTakenBack();
 
 private:
     struct TRound {
@@ -89,6 +109,17 @@ private:
     void ReceiveReveal(const TMessage& m);
     void ReceiveMove(const TMessage& m);
     void ReceiveGoodbye(const TMessage& m);
+    void ReceiveUndoAsk(const TMessage& m);
+    void ReceiveUndoAnswer(const TMessage& m);
+    void SendUndoAnswer(uint16_t game, uint16_t ply, bool agree);
+    // Asks the person on this side once the question can be answered; takes an agreed move back
+    // once no move plays.
+    void AdvanceUndo();
+    void TakeBack(uint16_t ply);
+    // The round of a turn: its ply, moved on past every round used before a move taken back.
+    uint16_t RoundOf(uint16_t ply) const { return static_cast<uint16_t>(ply + roundShift_); }
+    // Whether the turn at `ply` has its offer: drawn from its round, or kept by a take-back.
+    bool TurnDrawn(uint16_t game, uint16_t ply) const;
 
     void OpenRound(uint16_t game, uint16_t round);
     void Reveal(uint16_t game, TRound& r, uint16_t round);
@@ -112,6 +143,7 @@ private:
     uint32_t TickCount() override;
     bool IsActive() override;
     bool ProcessMessages() override;
+    bool LayoutBoard(TGameState& state) override;
     void Diagnostic(const std::string& message) override;
     void OfferMade(const TGameState& state, int offer) override;
     void MoveCommitted(const TGameState& state, int mover, int distance) override;
@@ -121,7 +153,8 @@ private:
     std::unique_ptr<TNetChannel> channel_;
     TGameOwner* display_;
     TGameOwner quiet_;
-    TGameState state_;
+    std::unique_ptr<TGameState> ownState_;
+    TGameState& state_;
     std::map<TRoundKey, TRound> rounds_;
     std::vector<TPlayedGame> games_;
 
@@ -139,6 +172,22 @@ private:
     std::optional<TMessage> pendingMove_;
     uint8_t firstStarter_ = 0;
     uint64_t movesPlayed_ = 0;
+
+    // The turns of this game a person may go back to.
+    TGameRecord history_;
+    // The question this side asked (game, ply), until it is answered.
+    std::optional<std::pair<uint16_t, uint16_t>> askedByMe_;
+    // The ply the other player asked to take back, until this side answers; whether the person
+    // here has been asked.
+    std::optional<uint16_t> askedByPeer_;
+    bool askShown_ = false;
+    // An agreed take-back waiting for the playback to end.
+    std::optional<uint16_t> takeBack_;
+    // The ply of a turn given back by a take-back with its offer: it needs no round.
+    std::optional<uint16_t> restoredTurn_;
+    uint16_t roundShift_ = 0;
+    // Per ply of this game: how many offers the record held once that turn's offer was drawn.
+    std::vector<std::size_t> offersAfterTurn_;
     TNetEnd endKind_ = TNetEnd::Finished;
     QString endMessage_;
 };

@@ -136,6 +136,9 @@ bool ReadFields(TReader& in, TMessage& m) {
             return false;
         }
         m.Starter = static_cast<TStarterChoice>(byte);
+        if (!in.U8(m.Rules) || (m.Rules & ~NetRuleHintsAllowed) != 0) {
+            return false;
+        }
         return in.U8(m.Level) && ValidLevel(m.Level) && in.Text(m.Text, MaxNameBytes);
     case TMessageType::Intro:
         return in.U8(m.Level) && ValidLevel(m.Level) && in.Text(m.Text, MaxNameBytes);
@@ -152,6 +155,14 @@ bool ReadFields(TReader& in, TMessage& m) {
     case TMessageType::Move:
         return in.U16(m.Game) && in.U16(m.Round) && in.U8(m.Offer) && ValidOffer(m.Offer) &&
                in.U8(m.Distance) && m.Distance >= 1 && m.Distance <= 3;
+    case TMessageType::UndoAsk:
+        return in.U16(m.Game) && in.U16(m.Round);
+    case TMessageType::UndoAnswer:
+        if (!in.U16(m.Game) || !in.U16(m.Round) || !in.U8(byte) || byte > 1) {
+            return false;
+        }
+        m.Agreed = byte == 1;
+        return true;
     case TMessageType::Goodbye:
         return in.U16(m.Game);
     case TMessageType::Ping:
@@ -174,6 +185,8 @@ bool KnownType(uint8_t type) {
     case TMessageType::Move:
     case TMessageType::Goodbye:
     case TMessageType::Abort:
+    case TMessageType::UndoAsk:
+    case TMessageType::UndoAnswer:
     case TMessageType::Ping:
     case TMessageType::Sync:
         return true;
@@ -248,6 +261,7 @@ TBytes EncodeFrame(const TMessage& m) {
         out.Array(m.SessionId);
         out.U16(m.Games);
         out.U8(static_cast<uint8_t>(m.Starter));
+        out.U8(m.Rules);
         out.U8(m.Level);
         out.Text(m.Text, MaxNameBytes);
         break;
@@ -271,6 +285,14 @@ TBytes EncodeFrame(const TMessage& m) {
         out.U16(m.Round);
         out.U8(m.Offer);
         out.U8(m.Distance);
+        break;
+    case TMessageType::UndoAsk:
+    case TMessageType::UndoAnswer:
+        out.U16(m.Game);
+        out.U16(m.Round);
+        if (m.Type == TMessageType::UndoAnswer) {
+            out.U8(m.Agreed ? 1 : 0);
+        }
         break;
     case TMessageType::Goodbye:
         out.U16(m.Game);

@@ -14,7 +14,7 @@ using TBytes = std::vector<uint8_t>;
 
 // The version of the protocol this copy speaks. The first two bytes after the type of a Hello and
 // a Challenge hold the sender's version in every version, so that any copy can say which it met.
-constexpr uint16_t NetProtocolVersion = 1;
+constexpr uint16_t NetProtocolVersion = 2;
 
 // A frame is a two-byte big-endian length and that many bytes: a type byte and the fields.
 constexpr std::size_t FrameHeaderBytes = 2;
@@ -42,6 +42,9 @@ enum class TMessageType : uint8_t {
     Move = 0x12,
     Goodbye = 0x13,
     Abort = 0x14,
+    // Taking a move back: the mover asks, the other player answers.
+    UndoAsk = 0x15,
+    UndoAnswer = 0x16,
     // The link: a sign of life that acknowledges the game messages received, and the count of
     // them that opens every connection.
     Ping = 0x20,
@@ -70,6 +73,9 @@ enum class TRefusal : uint8_t {
 // How the first game's starter is chosen: by the host for a side, or drawn with the board.
 enum class TStarterChoice : uint8_t { Random = 0, Host = 1, Guest = 2 };
 
+// The host's house rules, bits of a Welcome; the other bits are 0.
+constexpr uint8_t NetRuleHintsAllowed = 0x01;
+
 // One message. Only the fields of its type are meaningful; the others keep their defaults.
 struct TMessage {
     TMessageType Type = TMessageType::Ping;
@@ -79,13 +85,15 @@ struct TMessage {
     std::array<uint8_t, SessionIdBytes> SessionId{}; // Hello (resume), Welcome
     std::array<uint8_t, MacBytes> Mac{};             // Proof, Welcome
     std::array<uint8_t, RandomValueBytes> Value{};   // Commit (the hash), Reveal (the value)
-    uint16_t Game = 0;                               // Commit, Reveal, Move, Goodbye
-    uint16_t Round = 0;                              // Commit, Reveal; Move: the ply
+    uint16_t Game = 0;                               // Commit, Reveal, Move, Undo*, Goodbye
+    uint16_t Round = 0;                              // Commit, Reveal; Move, Undo*: the ply
     uint8_t Offer = 0;                               // Move: 2, 6 or 12
     uint8_t Distance = 0;                            // Move: 1..3
+    bool Agreed = false;                             // UndoAnswer
     uint32_t Count = 0;                              // Ping, Sync: game messages received
     uint16_t Games = 0;                              // Welcome: games in the series
     TStarterChoice Starter = TStarterChoice::Random; // Welcome
+    uint8_t Rules = 0;                               // Welcome: NetRule bits
     uint8_t Level = 0;                               // Welcome, Intro: 0 a person
     TRefusal Reason = TRefusal::Protocol;            // Refuse, Abort
     std::string Text;                                // Welcome, Intro: the name; Refuse, Abort

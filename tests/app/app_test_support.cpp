@@ -56,4 +56,16 @@ void EndForm(std::unique_ptr<TFormDrelk>& form) {
     form.reset();
 }
 
+TNoSystemBus::TNoSystemBus() : Saved(qgetenv("DBUS_SYSTEM_BUS_ADDRESS")) {
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/drelk-no-system-bus");
+}
+
+TNoSystemBus::~TNoSystemBus() {
+    if (Saved.isNull()) {
+        qunsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    } else {
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", Saved);
+    }
+}
+
 } // namespace apptest

@@ -120,6 +120,20 @@ private:
     QTemporaryDir Dir;
 };
 
+// While it lives, the system bus is one that is not there, so that no Avahi daemon the machine
+// runs is seen: hosted games cannot be listed. The bus library reads the address at its first
+// use in the process only, so this must be made before anything reaches the system bus.
+class TNoSystemBus {
+public:
+    TNoSystemBus();
+    ~TNoSystemBus();
+    TNoSystemBus(const TNoSystemBus&) = delete;
+    TNoSystemBus& operator=(const TNoSystemBus&) = delete;
+
+private:
+    QByteArray Saved;
+};
+
 // A game window over the given settings file text in the folder, with an About box made
 // after it as the program makes one, and the timer stopped so that the test alone moves the
 // game. The program's files are looked for in runtimeDir.

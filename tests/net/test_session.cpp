@@ -393,7 +393,40 @@ INSTANTIATE_TEST_SUITE_P(
                                      return std::vector<TMessage>{bad};
                                  },
                                  "Protocol fault: the other copy's random value does not match its "
-                                 "commitment"}),
+                                 "commitment"},
+                    THostileCase{"UndoOfAMoveNotMade",
+                                 [](const TMessage& m) {
+                                     if (m.Type != TMessageType::Move) {
+                                         return std::vector<TMessage>{m};
+                                     }
+                                     TMessage ask = m;
+                                     ask.Type = TMessageType::UndoAsk;
+                                     ask.Round = static_cast<uint16_t>(m.Round + 4);
+                                     return std::vector<TMessage>{m, ask};
+                                 },
+                                 "The other copy asked to take back a move it has not made"},
+                    THostileCase{"UndoOfTheOthersMove",
+                                 [](const TMessage& m) {
+                                     if (m.Type != TMessageType::Move) {
+                                         return std::vector<TMessage>{m};
+                                     }
+                                     TMessage ask = m;
+                                     ask.Type = TMessageType::UndoAsk;
+                                     ask.Round = static_cast<uint16_t>(m.Round - 1);
+                                     return std::vector<TMessage>{m, ask};
+                                 },
+                                 "The other copy asked to take back a move it has not made"},
+                    THostileCase{"AnswerNeverAsked",
+                                 [](const TMessage& m) {
+                                     if (m.Type != TMessageType::Move) {
+                                         return std::vector<TMessage>{m};
+                                     }
+                                     TMessage answer = m;
+                                     answer.Type = TMessageType::UndoAnswer;
+                                     answer.Agreed = true;
+                                     return std::vector<TMessage>{m, answer};
+                                 },
+                                 "The other copy answered a question that was not asked"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 namespace {
@@ -470,12 +503,12 @@ private:
 TEST(NetHostileRaw, AnotherVersionIsRefusedNamingBoth) {
     TPeerPair pair({1, TStarterChoice::Host});
     TRawGuest raw(pair.Code());
-    const auto answer = raw.Handshake(2);
+    const auto answer = raw.Handshake(NetProtocolVersion + 1);
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->Type, TMessageType::Refuse);
     EXPECT_EQ(answer->Reason, TRefusal::Version);
     EXPECT_EQ(answer->Text,
-              "This copy speaks Drelk network version 1; the other copy speaks version 2");
+              "This copy speaks Drelk network version 2; the other copy speaks version 3");
     EXPECT_FALSE(pair.Host().Session->Ended());
 }
 
@@ -570,4 +603,141 @@ TEST(NetSession, APersonPlaysTheirSideOnlyOnTheirTurnAndOnlyWhatIsOffered) {
     EXPECT_GT(refusedOffTurn, 0);
     EXPECT_TRUE(SameGames(pair.Host().Session->Games(), guest.Games()));
     EXPECT_EQ(Replay(guest).Moves, guest.MovesPlayed());
+}
+
+namespace {
+
+// Whether the session's person may play now.
+bool PersonToMove(const TNetSession& s) {
+    const TGameState& g = s.State();
+    return g.SideToMove == s.LocalSide() && !g.Playing && !IsNoSquare(g.Target[1]) &&
+           !s.WaitingForPeer();
+}
+
+// Plays both persons' moves, the nearer target each time, until both sessions end.
+bool PlayBothToTheEnd(TPeerPair& pair) {
+    return TPeerPair::RunUntil(
+        [&] {
+            for (TNetSession* s : {pair.Host().Session.get(), pair.Guest().Session.get()}) {
+                if (PersonToMove(*s)) {
+                    s->PlayLocalMove(s->State().TargetDistance);
+                }
+            }
+            return BothEnded(pair);
+        },
+        60000);
+}
+
+} // namespace
+
+TEST(NetUndo, AMoveTheOtherPlayerAgreesToTakeBackGoesOnBothCopies) {
+    TPeerPair pair({1, TStarterChoice::Host}, 0, 0);
+    pair.Join();
+    TNetSession& host = *pair.Host().Session;
+    TNetSession& guest = *pair.Guest().Session;
+    ASSERT_TRUE(TPeerPair::RunUntil([&] { return PersonToMove(host); }, 10000));
+    EXPECT_FALSE(host.CanAskUndo());
+    const TGameState before = host.State();
+    ASSERT_TRUE(host.PlayLocalMove(before.TargetDistance));
+    ASSERT_TRUE(host.CanAskUndo());
+    int asked = 0;
+    std::vector<bool> answers;
+    QObject::connect(&guest, &TNetSession::undoAsked, [&] { ++asked; });
+    QObject::connect(&host, &TNetSession::undoAnswered, [&](bool a) { answers.push_back(a); });
+    ASSERT_TRUE(host.AskUndo());
+    EXPECT_FALSE(host.CanAskUndo());
+    ASSERT_TRUE(TPeerPair::RunUntil([&] { return guest.UndoAsked(); }, 10000));
+    // The guest cannot move past the question.
+    EXPECT_FALSE(guest.PlayLocalMove(guest.State().TargetDistance));
+    guest.AnswerUndo(true);
+    ASSERT_TRUE(TPeerPair::RunUntil(
+        [&] { return answers.size() == 1 && host.MovesPlayed() == 0 && PersonToMove(host); },
+        10000));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(answers[0]);
+    // Both copies stand at the host's turn again, with its offer.
+    for (const TNetSession* s : {&host, &guest}) {
+        EXPECT_EQ(s->MovesPlayed(), 0u);
+        for (int p = 1; p <= 2; ++p) {
+            EXPECT_EQ(s->State().Pos[p], before.Pos[p]);
+            EXPECT_EQ(s->State().Target[p], before.Target[p]);
+        }
+        EXPECT_EQ(s->State().SideToMove, 1);
+    }
+    // The other target this time; the game then goes on to its end on both copies alike.
+    const int other =
+        IsNoSquare(before.Target[2]) ? before.TargetDistance : before.TargetDistance + 1;
+    ASSERT_TRUE(host.PlayLocalMove(other));
+    ASSERT_TRUE(PlayBothToTheEnd(pair));
+    EXPECT_EQ(host.EndKind(), TNetEnd::Finished) << host.EndMessage().toStdString();
+    EXPECT_EQ(guest.EndKind(), TNetEnd::Finished) << guest.EndMessage().toStdString();
+    EXPECT_TRUE(SameGames(host.Games(), guest.Games()));
+    EXPECT_EQ(host.Games()[0].Choices[0], other == before.TargetDistance ? 1 : 2);
+    const TReplayed replayed = Replay(host);
+    EXPECT_EQ(replayed.Moves, host.MovesPlayed());
+    EXPECT_EQ(replayed.Scores, ScoresOf(host));
+}
+
+TEST(NetUndo, ARefusalOrAComputerKeepsTheMove) {
+    struct Case {
+        const char* What;
+        uint8_t GuestLevel;
+    };
+    for (const Case& c : {Case{"a person says no", 0}, Case{"a computer is not asked", 2}}) {
+        TPeerPair pair({1, TStarterChoice::Host}, 0, c.GuestLevel);
+        pair.Join();
+        TNetSession& host = *pair.Host().Session;
+        TNetSession& guest = *pair.Guest().Session;
+        int asked = 0;
+        std::vector<bool> answers;
+        QObject::connect(&guest, &TNetSession::undoAsked, [&] {
+            ++asked;
+            guest.AnswerUndo(false);
+        });
+        QObject::connect(&host, &TNetSession::undoAnswered, [&](bool a) { answers.push_back(a); });
+        ASSERT_TRUE(TPeerPair::RunUntil([&] { return PersonToMove(host); }, 10000)) << c.What;
+        ASSERT_TRUE(host.PlayLocalMove(host.State().TargetDistance)) << c.What;
+        ASSERT_TRUE(host.AskUndo()) << c.What;
+        ASSERT_TRUE(TPeerPair::RunUntil([&] { return !answers.empty(); }, 10000)) << c.What;
+        EXPECT_FALSE(answers[0]) << c.What;
+        EXPECT_EQ(asked, c.GuestLevel == 0 ? 1 : 0) << c.What;
+        EXPECT_GE(host.MovesPlayed(), 1u) << c.What;
+        ASSERT_TRUE(PlayBothToTheEnd(pair)) << c.What;
+        EXPECT_EQ(host.EndKind(), TNetEnd::Finished) << c.What;
+        EXPECT_TRUE(SameGames(host.Games(), guest.Games())) << c.What;
+    }
+}
+
+TEST(NetUndo, QuestionsThatCrossAreAnsweredInTurn) {
+    TPeerPair pair({1, TStarterChoice::Host}, 0, 0);
+    pair.Join();
+    TNetSession& host = *pair.Host().Session;
+    TNetSession& guest = *pair.Guest().Session;
+    // Two moves each way, so that each side has a move of its own to ask about.
+    for (TNetSession* s : {&host, &guest}) {
+        ASSERT_TRUE(TPeerPair::RunUntil([&] { return PersonToMove(*s); }, 10000));
+        ASSERT_TRUE(s->PlayLocalMove(s->State().TargetDistance));
+    }
+    ASSERT_TRUE(TPeerPair::RunUntil([&] { return PersonToMove(host); }, 10000));
+    std::vector<bool> hostAnswers;
+    std::vector<bool> guestAnswers;
+    QObject::connect(&host, &TNetSession::undoAnswered, [&](bool a) { hostAnswers.push_back(a); });
+    QObject::connect(&guest, &TNetSession::undoAnswered,
+                     [&](bool a) { guestAnswers.push_back(a); });
+    QObject::connect(&guest, &TNetSession::undoAsked, [&] { guest.AnswerUndo(true); });
+    // The host moves and asks; before anything reaches it, the guest asks about its own move.
+    ASSERT_TRUE(host.PlayLocalMove(host.State().TargetDistance));
+    ASSERT_TRUE(host.AskUndo());
+    ASSERT_TRUE(guest.AskUndo());
+    ASSERT_TRUE(TPeerPair::RunUntil(
+        [&] { return !hostAnswers.empty() && !guestAnswers.empty() && host.MovesPlayed() == 2; },
+        10000));
+    // The guest's question came after the host's move: No. The host's is then put: Yes.
+    EXPECT_EQ(guestAnswers, std::vector<bool>{false});
+    EXPECT_EQ(hostAnswers, std::vector<bool>{true});
+    ASSERT_TRUE(TPeerPair::RunUntil([&] { return guest.MovesPlayed() == 2; }, 10000));
+    EXPECT_FALSE(host.Ended());
+    ASSERT_TRUE(PlayBothToTheEnd(pair));
+    EXPECT_EQ(host.EndKind(), TNetEnd::Finished) << host.EndMessage().toStdString();
+    EXPECT_TRUE(SameGames(host.Games(), guest.Games()));
 }

@@ -30,6 +30,7 @@ TMessage Sample(TMessageType type) {
     case TMessageType::Welcome:
         m.Games = 300;
         m.Starter = TStarterChoice::Guest;
+        m.Rules = NetRuleHintsAllowed;
         m.Level = 6;
         m.Text = "Zoë Ørsted";
         break;
@@ -56,6 +57,12 @@ TMessage Sample(TMessageType type) {
     case TMessageType::Goodbye:
         m.Game = 9;
         break;
+    case TMessageType::UndoAsk:
+    case TMessageType::UndoAnswer:
+        m.Game = 3;
+        m.Round = 18;
+        m.Agreed = type == TMessageType::UndoAnswer;
+        break;
     case TMessageType::Ping:
     case TMessageType::Sync:
         m.Count = 0x01020304;
@@ -67,10 +74,10 @@ TMessage Sample(TMessageType type) {
 }
 
 const TMessageType AllTypes[] = {
-    TMessageType::Hello,  TMessageType::Challenge, TMessageType::Proof,  TMessageType::Welcome,
-    TMessageType::Refuse, TMessageType::Intro,     TMessageType::Commit, TMessageType::Reveal,
-    TMessageType::Move,   TMessageType::Goodbye,   TMessageType::Abort,  TMessageType::Ping,
-    TMessageType::Sync,
+    TMessageType::Hello,  TMessageType::Challenge, TMessageType::Proof,      TMessageType::Welcome,
+    TMessageType::Refuse, TMessageType::Intro,     TMessageType::Commit,     TMessageType::Reveal,
+    TMessageType::Move,   TMessageType::Goodbye,   TMessageType::Abort,      TMessageType::Ping,
+    TMessageType::Sync,   TMessageType::UndoAsk,   TMessageType::UndoAnswer,
 };
 
 TBytes AllFrames() {
@@ -154,6 +161,21 @@ TEST(NetWire, TheReaderRefusesWhatDoesNotFitAndReadsNothingAfter) {
              return EncodeFrame(intro);
          }(),
          "a message of type 6 that does not fit"},
+        {"an answer to an undo that is neither yes nor no",
+         [] {
+             TBytes answer = EncodeFrame(Sample(TMessageType::UndoAnswer));
+             answer[2 + 1 + 2 + 2] = 2;
+             return answer;
+         }(),
+         "a message of type 22 that does not fit"},
+        {"a house rule this version does not know",
+         [] {
+             TBytes welcome = EncodeFrame(Sample(TMessageType::Welcome));
+             // After the length, type, proof, session id, games and starter.
+             welcome[2 + 1 + 32 + 16 + 2 + 1] |= 0x02;
+             return welcome;
+         }(),
+         "a message of type 4 that does not fit"},
         {"a name that is not UTF-8",
          [] {
              TMessage intro = Sample(TMessageType::Intro);
@@ -177,17 +199,17 @@ TEST(NetWire, TheReaderRefusesWhatDoesNotFitAndReadsNothingAfter) {
 
 TEST(NetWire, AHelloOfAnotherVersionIsReadForItsVersionAlone) {
     // A later version may lay out the rest of its hello otherwise; its version is still read.
-    const TBytes hello = {0x00, 0x06, 0x01, 0x00, 0x02, 0xDE, 0xAD, 0x00};
+    const TBytes hello = {0x00, 0x06, 0x01, 0x00, 0x03, 0xDE, 0xAD, 0x00};
     TFrameReader reader;
     reader.Feed(hello);
     TMessage m;
     ASSERT_EQ(reader.Next(m), TFrameReader::TResult::Message) << reader.Error();
     EXPECT_EQ(m.Type, TMessageType::Hello);
-    EXPECT_EQ(m.Version, 2);
-    // The same bytes as a version 1 hello do not fit its layout.
-    TBytes v1 = hello;
-    v1[4] = 0x01;
-    EXPECT_NE(ReadError(v1), "");
+    EXPECT_EQ(m.Version, 3);
+    // The same bytes as a hello of this copy's version do not fit its layout.
+    TBytes own = hello;
+    own[4] = NetProtocolVersion;
+    EXPECT_NE(ReadError(own), "");
 }
 
 TEST(NetWire, NamesAreCutAtACharacterToTheirLimit) {

@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QNetworkInterface>
 #include <QTimer>
 
 #include "game/turn_flow.h"
@@ -24,23 +23,6 @@ public:
 private:
     uint32_t now_ = 100000;
 };
-
-// The address a host names in its code when none is given: the first one of this machine that
-// another machine could reach, else the loopback.
-QHostAddress AdvertisedAddress() {
-    for (const QNetworkInterface& face : QNetworkInterface::allInterfaces()) {
-        if (!(face.flags() & QNetworkInterface::IsUp) ||
-            (face.flags() & QNetworkInterface::IsLoopBack)) {
-            continue;
-        }
-        for (const QNetworkAddressEntry& entry : face.addressEntries()) {
-            if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol) {
-                return entry.ip();
-            }
-        }
-    }
-    return QHostAddress(QHostAddress::LocalHost);
-}
 
 // Ticks run in bursts while the game can go on, and stop while it waits for the other copy.
 constexpr int TicksPerBurst = 256;
@@ -90,11 +72,8 @@ NetPeerResult RunNetPeer(const NetPeerOptions& options,
         }
         if (options.Address.empty()) {
             // Listening everywhere, the code names an address the other machine can reach.
-            TInvitation invitation = channel->Invitation();
-            const uint32_t ip = AdvertisedAddress().toIPv4Address();
-            invitation.Address = {static_cast<uint8_t>(ip >> 24), static_cast<uint8_t>(ip >> 16),
-                                  static_cast<uint8_t>(ip >> 8), static_cast<uint8_t>(ip)};
-            print(EncodeInvitation(invitation) + "\n");
+            print(EncodeInvitation(InvitationAt(channel->Invitation(), AdvertisedAddress())) +
+                  "\n");
         } else {
             print(channel->InvitationCode().toStdString() + "\n");
         }
