@@ -43,6 +43,7 @@ const TCommand kCommands[] = {
      .KeyHelp = "play a friend on another machine: host a game or join one",
      .Keys = {{Qt::Key_F4}},
      .Menu = Game,
+     .MenuOrder = 40,
      .Run = [](F& f, int) { f.PlayOverNetwork(); }},
     {.Name = "actRules",
      .MenuText = "Rules…",

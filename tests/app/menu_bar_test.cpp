@@ -120,7 +120,8 @@ private slots:
         QCOMPARE(titles, QStringList({"&Game", "&View", "&Help"}));
         QCOMPARE(ItemTexts(MenuOf(form, "mnuGame")),
                  QStringList({"New Game", "Undo", "Hint", "|", "Players…", "Reset Scores", "|",
-                              "Statistics…", "Analyse Last Game…", "|", "Quit"}));
+                              "Statistics…", "Analyse Last Game…", "|", "Play Over the Network…",
+                              "|", "Quit"}));
         QCOMPARE(ItemTexts(MenuOf(form, "mnuBarView")),
                  QStringList({"Zoom In", "Zoom Out", "Actual Size", "|", "Show Last Move", "Pace >",
                               "|", "Sound", "Show Menu Bar"}));
