@@ -35,19 +35,6 @@ QString HintText(const TOfferAdvice& advice) {
            QStringLiteral(". Best: %1.").arg(Squares(advice.Best));
 }
 
-TTurnView TurnViewOf(const TGamePosition& position) {
-    TTurnView view;
-    view.Board = position.Board;
-    view.Facing = position.Facing;
-    view.Pos = position.Pos;
-    view.Target = position.Target;
-    view.TargetDistance = position.TargetDistance;
-    view.SideToMove = position.SideToMove;
-    view.ValveAnimating = position.ValveAnimating;
-    view.ValveStep = position.ValveStep;
-    return view;
-}
-
 TGameAnalysis TEndedGame::Analyse() const {
     return Solution != nullptr ? AnalyseGame(*Solution, Moves) : TGameAnalysis{};
 }

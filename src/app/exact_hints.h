@@ -16,20 +16,8 @@ QString ExpectedPointsText(double points);
 // "2 squares: +12.4 expected, 3 squares: −3.1. Best: 2 squares." in distance order.
 QString HintText(const TOfferAdvice& advice);
 
-// The board as it stood when a move's offer was made: what the analysis shows of that move.
-struct TTurnView {
-    TBoard Board;
-    OneBased<uint8_t, 2> Facing;
-    OneBased<TPoint, 2> Pos;
-    OneBased<TPoint, 2> Target;
-    uint8_t TargetDistance = 0;
-    uint8_t SideToMove = 0;
-    // The valves may still be turning from the last move; the picture shows them settled.
-    bool ValveAnimating = false;
-    uint8_t ValveStep = 0;
-};
-
-TTurnView TurnViewOf(const TGamePosition& position);
+// The position as a move's offer was made: what the analysis shows of that move.
+using TTurnView = TGamePosition;
 
 // The last game that ended: its moves with the board at each, the board's exact values and the
 // players' names of that game.

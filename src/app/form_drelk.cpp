@@ -1343,7 +1343,7 @@ void TFormDrelk::GameEnded() {
     LastEnded = std::make_unique<TEndedGame>(
         TEndedGame{GameRecord->PlayedMoves(), {}, Game->Solution, {PlayerName(1), PlayerName(2)}});
     for (const TRecordedMove& move : GameRecord->Moves()) {
-        LastEnded->Views.push_back(TurnViewOf(move.Before));
+        LastEnded->Views.push_back(move.Before);
     }
     UpdateHint();
 }

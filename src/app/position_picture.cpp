@@ -64,14 +64,7 @@ TPositionPicture::TPositionPicture(TPX8Library& library)
 TPositionPicture::~TPositionPicture() = default;
 
 QImage TPositionPicture::Render(const TTurnView& turn, int played, int best) {
-    Game.Board = turn.Board;
-    Game.Facing = turn.Facing;
-    Game.Pos = turn.Pos;
-    Game.Target = turn.Target;
-    Game.TargetDistance = turn.TargetDistance;
-    Game.SideToMove = turn.SideToMove;
-    Game.ValveAnimating = turn.ValveAnimating;
-    Game.ValveStep = turn.ValveStep;
+    static_cast<TGamePosition&>(Game) = turn;
     Game.Playing = false;
     Game.AnimPlayer = 0;
     Game.Frozen[1] = Game.Frozen[2] = false;
