@@ -251,6 +251,8 @@ TFormDrelk::TFormDrelk(QWidget* parent)
 }
 
 TFormDrelk::~TFormDrelk() {
+    // The widget's own destructor gives the focus away, when this window is no more.
+    disconnect(FocusWatch);
     RemovePaletteChangedListener(PaletteListener);
     FormDestroy();
 }
@@ -296,7 +298,7 @@ void TFormDrelk::MakeControls() {
     }
     cmdSound->SetToggles(true);
     // A button that takes the focus, by any way, takes it from the board's selection.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    FocusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (KeyboardPlay && qobject_cast<TKivButtonWidget*>(now) != nullptr &&
             now->window() == this) {
             BoardLeftByKey();

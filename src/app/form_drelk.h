@@ -337,6 +337,8 @@ private:
     // The About box's start-up switch, read once a run, and the box.
     TSplashSwitch Splash;
     TDlgAbout* AboutBox = nullptr;
+    // The application's focus changes, followed to take the board's selection away from a button.
+    QMetaObject::Connection FocusWatch;
     QString MemoryMessage;
     bool MemoryProblemTold = false;
     // Emptied by the page itself as it goes, also while the window is being destroyed.
