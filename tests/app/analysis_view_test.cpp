@@ -97,13 +97,6 @@ private:
     std::unique_ptr<TCommitSpy> Spy;
     std::vector<TTurnSeen> Turns;
 
-    static void TickUntil(TFormDrelk& form, const std::function<bool()>& done) {
-        for (int i = 0; i < 2000 && !done(); ++i) {
-            form.State().TimeBase -= 10000;
-            form.tmrTickTimerEvent();
-        }
-    }
-
     // A whole game between two people, the window's board kept at every turn once its valves
     // have settled; player 1 takes the longer distance, player 2 the shorter one.
     TFormDrelk& PlayAGame() {
@@ -116,7 +109,7 @@ private:
         form.cmdNewGameClick();
         Turns.clear();
         while (state.SideToMove != 0 && Turns.size() < 400) {
-            TickUntil(form, [&] {
+            apptest::TickUntil(form, [&] {
                 return state.SideToMove == 0 || (form.HintAvailable() && !state.ValveAnimating);
             });
             if (state.SideToMove == 0) {
@@ -130,7 +123,7 @@ private:
             const bool two = !IsNoSquare(state.Target[2]);
             turn.Distance = state.TargetDistance + (two && state.SideToMove == 1 ? 1 : 0);
             QTest::keyClick(&form, static_cast<Qt::Key>(Qt::Key_0 + turn.Distance));
-            TickUntil(form, [&] { return !state.Playing; });
+            apptest::TickUntil(form, [&] { return !state.Playing; });
             turn.Passed = form.View()->Trace().Squares;
             Turns.push_back(std::move(turn));
         }

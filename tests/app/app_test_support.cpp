@@ -68,4 +68,11 @@ TNoSystemBus::~TNoSystemBus() {
     }
 }
 
+void TickUntil(TFormDrelk& form, const std::function<bool()>& done) {
+    for (int i = 0; i < 3000 && !done(); ++i) {
+        form.State().TimeBase -= 10000;
+        form.tmrTickTimerEvent();
+    }
+}
+
 } // namespace apptest

@@ -170,5 +170,8 @@ std::unique_ptr<TFormDrelk> MakeSpiedForm(const TSettingsFolder& folder, const Q
 }
 // Closes such a window and its About box.
 void EndForm(std::unique_ptr<TFormDrelk>& form);
+// Ticks with the clock made to run ahead, so that a move's playback or the computer's pause is
+// over within a few ticks, until done (at most 3,000 ticks).
+void TickUntil(TFormDrelk& form, const std::function<bool()>& done);
 
 } // namespace apptest

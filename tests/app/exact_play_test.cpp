@@ -94,15 +94,6 @@ private:
         return *Form;
     }
 
-    // Ticks with the clock made to run ahead, so that a move's playback or the computer's
-    // pause is over within a few ticks of the test.
-    static void TickUntil(TFormDrelk& form, const std::function<bool()>& done) {
-        for (int i = 0; i < 2000 && !done(); ++i) {
-            form.State().TimeBase -= 10000;
-            form.tmrTickTimerEvent();
-        }
-    }
-
     static bool Hinted(TFormDrelk& form) { return !form.ShownHint().isEmpty(); }
 
 private slots:
@@ -215,7 +206,7 @@ private slots:
             QTest::keyClick(&form, Qt::Key_2);
             QCOMPARE(Moves.size(), size_t(move));
             QCOMPARE(Moves.back().Distance, 2);
-            TickUntil(form, [&] {
+            apptest::TickUntil(form, [&] {
                 return !state.Playing && !state.Thinking &&
                        (state.SideToMove == 0 || !IsNoSquare(state.Target[1]));
             });
@@ -236,7 +227,7 @@ private slots:
         const QList<QAction*> menu = form.ViewMenu()->actions();
         QVERIFY(menu.contains(form.actHint));
         QVERIFY(menu.contains(form.actAnalyse));
-        TickUntil(form, [&] { return form.HintAvailable(); });
+        apptest::TickUntil(form, [&] { return form.HintAvailable(); });
         QCOMPARE(int(state.SideToMove), 1);
         QVERIFY(form.actHint->isEnabled());
         QVERIFY(!form.actAnalyse->isEnabled());
@@ -267,7 +258,7 @@ private slots:
         QCOMPARE(Moves.size(), size_t(2));
         QCOMPARE(Moves[1].Mover, 2);
         // Back to the person once the computer's move has played.
-        TickUntil(form, [&] { return form.HintAvailable(); });
+        apptest::TickUntil(form, [&] { return form.HintAvailable(); });
         QVERIFY(form.actHint->isEnabled());
         form.actHint->trigger();
         QVERIFY(Hinted(form));
@@ -284,7 +275,7 @@ private slots:
         // Player 1 takes the longer distance, player 2 the shorter one except every third move.
         int turn = 0;
         while (state.SideToMove != 0 && turn < 400) {
-            TickUntil(form, [&] { return form.HintAvailable() || state.SideToMove == 0; });
+            apptest::TickUntil(form, [&] { return form.HintAvailable() || state.SideToMove == 0; });
             if (state.SideToMove == 0) {
                 break;
             }

@@ -62,13 +62,6 @@ void OpenMenus(TFormDrelk& form) {
     }
 }
 
-void TickUntil(TFormDrelk& form, const std::function<bool()>& done) {
-    for (int i = 0; i < 3000 && !done(); ++i) {
-        form.State().TimeBase -= 10000;
-        form.tmrTickTimerEvent();
-    }
-}
-
 QByteArray ReadFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
