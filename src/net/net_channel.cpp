@@ -421,7 +421,9 @@ void TNetChannel::HostRead(TConnection& c, const TMessage& m) {
         welcome.Level = self_.Level;
         welcome.Text = self_.Name.toStdString();
         Write(c, welcome);
-        c.Introduced = resume;
+        // Every connection opens with the joiner's Intro, a resumed one too: an Intro cut off
+        // with the first connection would otherwise never come, and the game never begin.
+        c.Introduced = false;
         // The copy that resumes knows its old connection is gone, even when this side does not.
         if (link_ != nullptr && link_ != &c) {
             CloseConnection(*link_);
@@ -474,12 +476,12 @@ void TNetChannel::JoinerRead(TConnection& c, const TMessage& m) {
             resumeKey_ = HmacSha256(View(invitation_.Secret),
                                     {"drelk resume key 1", View(invitation_.Fingerprint),
                                      View(c.JoinerNonce), View(c.HostNonce)});
-            TMessage intro;
-            intro.Type = TMessageType::Intro;
-            intro.Level = self_.Level;
-            intro.Text = self_.Name.toStdString();
-            Write(c, intro);
         }
+        TMessage intro;
+        intro.Type = TMessageType::Intro;
+        intro.Level = self_.Level;
+        intro.Text = self_.Name.toStdString();
+        Write(c, intro);
         c.Introduced = true;
         Establish(c);
         if (!resume) {
@@ -549,9 +551,13 @@ void TNetChannel::LinkRead(const TMessage& m) {
     }
     if (host_ && m.Type == TMessageType::Intro && !c.Introduced) {
         c.Introduced = true;
-        peer_.Name = QString::fromStdString(m.Text);
-        peer_.Level = m.Level;
-        emit joined();
+        // The first Intro that arrives names the other side; a resumed connection's repeats it.
+        if (!peerIntroduced_) {
+            peerIntroduced_ = true;
+            peer_.Name = QString::fromStdString(m.Text);
+            peer_.Level = m.Level;
+            emit joined();
+        }
         return;
     }
     if (!IsGameMessage(m.Type) || !c.PeerSynced || !c.Introduced) {

@@ -160,6 +160,7 @@ private:
     TSessionId sessionId_{};
     std::optional<std::array<uint8_t, 32>> resumeKey_;
     bool joinedOnce_ = false;
+    bool peerIntroduced_ = false; // host: the joiner's Intro has arrived
     bool ended_ = false;
     bool finishing_ = false;
 

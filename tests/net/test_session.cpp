@@ -234,11 +234,16 @@ private:
 } // namespace
 
 TEST(NetSession, ACutAcrossASlowNetworkResumesWhereTheGameWas) {
-    TPeerPair pair({1, TStarterChoice::Guest}, 1, 1);
+    // Only the cut may lose the connection: a pause of a busy machine must not look like one.
+    TNetLimits limits = QuickLimits();
+    limits.PingMs = 1000;
+    limits.IdleMs = 15000;
+    limits.ReconnectMs = 30000;
+    TPeerPair pair({1, TStarterChoice::Guest}, 1, 1, limits);
     TSlowRelay relay(static_cast<uint16_t>(DecodeInvitation(pair.Code())->Port), 25);
     TInvitation viaRelay = *DecodeInvitation(pair.Code());
     viaRelay.Port = relay.Port();
-    pair.Join(EncodeInvitation(viaRelay));
+    pair.Join(EncodeInvitation(viaRelay), limits);
     std::vector<QString> hostStatus;
     std::vector<QString> guestStatus;
     RecordStatusLines(pair, hostStatus, guestStatus);
@@ -266,6 +271,29 @@ std::string CodeWith(const std::string& code, const std::function<void(TInvitati
 }
 
 } // namespace
+
+TEST(NetSession, AJoinerWhoseIntroIsCutOffIsNamedOnTheResumeAndTheGameBegins) {
+    TPeerPair pair({1, TStarterChoice::Guest}, 1, 1);
+    pair.Join();
+    TNetChannel& guestChannel = pair.Guest().Session->Channel();
+    // The guest's Intro is written with its Welcome's answer; cutting the connection there
+    // throws it away unsent, so the host has admitted the guest without learning its name.
+    bool cut = false;
+    QObject::connect(&guestChannel, &TNetChannel::joined, [&] {
+        if (!cut) {
+            cut = true;
+            guestChannel.DropConnection();
+        }
+    });
+    TNetSession& host = *pair.Host().Session;
+    TNetSession& guest = *pair.Guest().Session;
+    ASSERT_TRUE(TPeerPair::RunUntil([&] { return BothEnded(pair); }, 60000));
+    ASSERT_TRUE(cut);
+    ASSERT_EQ(host.EndKind(), TNetEnd::Finished) << host.EndMessage().toStdString();
+    ASSERT_EQ(guest.EndKind(), TNetEnd::Finished) << guest.EndMessage().toStdString();
+    EXPECT_EQ(host.Channel().Peer().Name, "Guest");
+    EXPECT_TRUE(SameGames(host.Games(), guest.Games()));
+}
 
 TEST(NetSession, OnlyTheInvitedCopyGetsInOnce) {
     TPeerPair pair({1, TStarterChoice::Host}, 2, 2);
