@@ -13,9 +13,66 @@
 
 #include <QMetaObject>
 
+#include "foundation/shared_library.h"
+
 const char* const TNetListing::ServiceType = "_drelk._tcp";
 
 namespace {
+
+// Every function of the Avahi client library used here. The library is opened when a listing is
+// first made: linked to the program, every start would pay for it.
+#define DRELK_AVAHI_FUNCTIONS(F)                                                                   \
+    F(avahi_alternative_service_name)                                                              \
+    F(avahi_client_free)                                                                           \
+    F(avahi_client_get_state)                                                                      \
+    F(avahi_client_new)                                                                            \
+    F(avahi_entry_group_add_service)                                                               \
+    F(avahi_entry_group_commit)                                                                    \
+    F(avahi_entry_group_is_empty)                                                                  \
+    F(avahi_entry_group_new)                                                                       \
+    F(avahi_entry_group_reset)                                                                     \
+    F(avahi_free)                                                                                  \
+    F(avahi_service_browser_get_client)                                                            \
+    F(avahi_service_browser_new)                                                                   \
+    F(avahi_service_resolver_free)                                                                 \
+    F(avahi_service_resolver_new)                                                                  \
+    F(avahi_string_list_find)                                                                      \
+    F(avahi_string_list_get_pair)                                                                  \
+    F(avahi_threaded_poll_free)                                                                    \
+    F(avahi_threaded_poll_get)                                                                     \
+    F(avahi_threaded_poll_lock)                                                                    \
+    F(avahi_threaded_poll_new)                                                                     \
+    F(avahi_threaded_poll_start)                                                                   \
+    F(avahi_threaded_poll_stop)                                                                    \
+    F(avahi_threaded_poll_unlock)
+
+struct TAvahiLibrary {
+#define DRELK_DECLARE(name) decltype(&::name) name = nullptr;
+    DRELK_AVAHI_FUNCTIONS(DRELK_DECLARE)
+#undef DRELK_DECLARE
+    bool Loaded = false;
+};
+
+// Opened once for the program; its functions are only called once Loaded holds.
+const TAvahiLibrary& Avahi() {
+    static const TAvahiLibrary lib = [] {
+        // The client library brings the common one, whose functions are found through it.
+        TSharedLibrary library({"libavahi-client.so.3"});
+        TAvahiLibrary l;
+#define DRELK_BIND(name) library.Bind(l.name, #name);
+        DRELK_AVAHI_FUNCTIONS(DRELK_BIND)
+#undef DRELK_BIND
+        l.Loaded = library.Error().empty();
+        return l;
+    }();
+    return lib;
+}
+
+const QString& NoLibrary() {
+    static const QString text = QStringLiteral(
+        "Games on this network cannot be listed: the Avahi client library is not installed");
+    return text;
+}
 
 const QString& NoDaemon() {
     static const QString text =
@@ -25,20 +82,20 @@ const QString& NoDaemon() {
 
 // The value of `key=` in a TXT record, empty when it is not there.
 QString TxtValue(AvahiStringList* txt, const char* key) {
-    AvahiStringList* item = avahi_string_list_find(txt, key);
+    AvahiStringList* item = Avahi().avahi_string_list_find(txt, key);
     if (item == nullptr) {
         return QString();
     }
     char* k = nullptr;
     char* value = nullptr;
     size_t size = 0;
-    if (avahi_string_list_get_pair(item, &k, &value, &size) < 0) {
+    if (Avahi().avahi_string_list_get_pair(item, &k, &value, &size) < 0) {
         return QString();
     }
     QString text =
         value != nullptr ? QString::fromUtf8(value, static_cast<qsizetype>(size)) : QString();
-    avahi_free(k);
-    avahi_free(value);
+    Avahi().avahi_free(k);
+    Avahi().avahi_free(value);
     return text;
 }
 
@@ -80,7 +137,7 @@ struct TListingCallbacks {
                     self, [self, game] { self->Found(game); }, Qt::QueuedConnection);
             }
         }
-        avahi_service_resolver_free(resolver);
+        Avahi().avahi_service_resolver_free(resolver);
     }
 
     static void Browsed(AvahiServiceBrowser* browser, AvahiIfIndex interface,
@@ -90,9 +147,9 @@ struct TListingCallbacks {
         switch (event) {
         case AVAHI_BROWSER_NEW:
             // A resolver that cannot be made leaves the game unlisted, nothing worse.
-            avahi_service_resolver_new(avahi_service_browser_get_client(browser), interface,
-                                       protocol, name, type, domain, AVAHI_PROTO_UNSPEC,
-                                       static_cast<AvahiLookupFlags>(0), Resolved, self);
+            Avahi().avahi_service_resolver_new(
+                Avahi().avahi_service_browser_get_client(browser), interface, protocol, name, type,
+                domain, AVAHI_PROTO_UNSPEC, static_cast<AvahiLookupFlags>(0), Resolved, self);
             break;
         case AVAHI_BROWSER_REMOVE: {
             const QString key = QStringLiteral("%1/%2/%3")
@@ -114,25 +171,29 @@ struct TListingCallbacks {
 };
 
 TNetListing::TNetListing(QObject* parent) : QObject(parent) {
-    poll_ = avahi_threaded_poll_new();
+    if (!Avahi().Loaded) {
+        problem_ = NoLibrary();
+        return;
+    }
+    poll_ = Avahi().avahi_threaded_poll_new();
     if (poll_ == nullptr) {
         problem_ = NoDaemon();
         return;
     }
     int error = 0;
     // Without a daemon (or a system bus) this fails at once rather than waiting for one.
-    client_ = avahi_client_new(
-        avahi_threaded_poll_get(poll_), static_cast<AvahiClientFlags>(0),
+    client_ = Avahi().avahi_client_new(
+        Avahi().avahi_threaded_poll_get(poll_), static_cast<AvahiClientFlags>(0),
         [](AvahiClient* c, AvahiClientState s, void* self) {
             ClientEvent(c, static_cast<int>(s), self);
         },
         this, &error);
-    if (client_ == nullptr || avahi_threaded_poll_start(poll_) < 0) {
+    if (client_ == nullptr || Avahi().avahi_threaded_poll_start(poll_) < 0) {
         if (client_ != nullptr) {
-            avahi_client_free(client_);
+            Avahi().avahi_client_free(client_);
             client_ = nullptr;
         }
-        avahi_threaded_poll_free(poll_);
+        Avahi().avahi_threaded_poll_free(poll_);
         poll_ = nullptr;
         problem_ = NoDaemon();
     }
@@ -144,20 +205,20 @@ TNetListing::~TNetListing() {
     }
     // Once the thread has stopped no callback runs; freeing the client ends what it made, the
     // published game with it.
-    avahi_threaded_poll_stop(poll_);
-    avahi_client_free(client_);
-    avahi_threaded_poll_free(poll_);
+    Avahi().avahi_threaded_poll_stop(poll_);
+    Avahi().avahi_client_free(client_);
+    Avahi().avahi_threaded_poll_free(poll_);
 }
 
 void TNetListing::Browse() {
     if (poll_ == nullptr || browser_ != nullptr) {
         return;
     }
-    avahi_threaded_poll_lock(poll_);
-    browser_ = avahi_service_browser_new(client_, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, ServiceType,
-                                         nullptr, static_cast<AvahiLookupFlags>(0),
-                                         TListingCallbacks::Browsed, this);
-    avahi_threaded_poll_unlock(poll_);
+    Avahi().avahi_threaded_poll_lock(poll_);
+    browser_ = Avahi().avahi_service_browser_new(
+        client_, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, ServiceType, nullptr,
+        static_cast<AvahiLookupFlags>(0), TListingCallbacks::Browsed, this);
+    Avahi().avahi_threaded_poll_unlock(poll_);
 }
 
 QString TNetListing::ShortId(const uint8_t* fingerprint) {
@@ -171,30 +232,30 @@ void TNetListing::Publish(const QString& name, uint16_t port, const uint8_t* fin
     }
     // Published again: confirmed anew once the daemon has it.
     published_ = false;
-    avahi_threaded_poll_lock(poll_);
+    Avahi().avahi_threaded_poll_lock(poll_);
     // A DNS label holds at most 63 bytes; the whole name goes in the TXT record.
     publishName_ = name.toUtf8();
     publishId_ = ShortId(fingerprint).toLatin1();
     publishPort_ = port;
     if (group_ != nullptr) {
-        avahi_entry_group_reset(group_);
+        Avahi().avahi_entry_group_reset(group_);
     }
-    if (avahi_client_get_state(client_) == AVAHI_CLIENT_S_RUNNING) {
+    if (Avahi().avahi_client_get_state(client_) == AVAHI_CLIENT_S_RUNNING) {
         Register(client_);
     }
-    avahi_threaded_poll_unlock(poll_);
+    Avahi().avahi_threaded_poll_unlock(poll_);
 }
 
 void TNetListing::Withdraw() {
     if (poll_ == nullptr) {
         return;
     }
-    avahi_threaded_poll_lock(poll_);
+    Avahi().avahi_threaded_poll_lock(poll_);
     publishPort_ = 0;
     if (group_ != nullptr) {
-        avahi_entry_group_reset(group_);
+        Avahi().avahi_entry_group_reset(group_);
     }
-    avahi_threaded_poll_unlock(poll_);
+    Avahi().avahi_threaded_poll_unlock(poll_);
     published_ = false;
 }
 
@@ -203,7 +264,7 @@ void TNetListing::Register(AvahiClient* client) {
         return;
     }
     if (group_ == nullptr) {
-        group_ = avahi_entry_group_new(
+        group_ = Avahi().avahi_entry_group_new(
             client,
             [](AvahiEntryGroup* g, AvahiEntryGroupState s, void* self) {
                 GroupEvent(g, static_cast<int>(s), self);
@@ -223,21 +284,21 @@ void TNetListing::Register(AvahiClient* client) {
     }
     const QByteArray txtName = "name=" + publishName_.left(200);
     const QByteArray txtId = "id=" + publishId_;
-    int result = avahi_entry_group_add_service(group_, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC,
-                                               static_cast<AvahiPublishFlags>(0), label.constData(),
-                                               ServiceType, nullptr, nullptr, publishPort_, "v=1",
-                                               txtId.constData(), txtName.constData(), nullptr);
+    int result = Avahi().avahi_entry_group_add_service(
+        group_, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, static_cast<AvahiPublishFlags>(0),
+        label.constData(), ServiceType, nullptr, nullptr, publishPort_, "v=1", txtId.constData(),
+        txtName.constData(), nullptr);
     if (result == AVAHI_ERR_COLLISION) {
         // Another service has this name: a variant of it ("Ann #2") is tried once.
-        char* other = avahi_alternative_service_name(label.constData());
-        result = avahi_entry_group_add_service(group_, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC,
-                                               static_cast<AvahiPublishFlags>(0), other,
-                                               ServiceType, nullptr, nullptr, publishPort_, "v=1",
-                                               txtId.constData(), txtName.constData(), nullptr);
-        avahi_free(other);
+        char* other = Avahi().avahi_alternative_service_name(label.constData());
+        result = Avahi().avahi_entry_group_add_service(
+            group_, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, static_cast<AvahiPublishFlags>(0), other,
+            ServiceType, nullptr, nullptr, publishPort_, "v=1", txtId.constData(),
+            txtName.constData(), nullptr);
+        Avahi().avahi_free(other);
     }
     if (result >= 0) {
-        avahi_entry_group_commit(group_);
+        Avahi().avahi_entry_group_commit(group_);
     }
 }
 
@@ -246,7 +307,7 @@ void TNetListing::ClientEvent(AvahiClient* client, int state, void* data) {
     switch (static_cast<AvahiClientState>(state)) {
     case AVAHI_CLIENT_S_RUNNING:
         // The host name is settled: what waited to be published goes out now.
-        if (self->group_ == nullptr || avahi_entry_group_is_empty(self->group_)) {
+        if (self->group_ == nullptr || Avahi().avahi_entry_group_is_empty(self->group_)) {
             self->Register(client);
         }
         break;
@@ -254,7 +315,7 @@ void TNetListing::ClientEvent(AvahiClient* client, int state, void* data) {
     case AVAHI_CLIENT_S_REGISTERING:
         // The daemon is renaming the machine: it is published again once that is done.
         if (self->group_ != nullptr) {
-            avahi_entry_group_reset(self->group_);
+            Avahi().avahi_entry_group_reset(self->group_);
         }
         break;
     case AVAHI_CLIENT_FAILURE:

@@ -1,5 +1,6 @@
 // What the network game asks of OpenSSL: random bytes, hashes and keyed hashes, a comparison that
-// takes the same time whatever it finds, and the key and certificate made for one game.
+// takes the same time whatever it finds, and the key and certificate made for one game. Each
+// throws std::runtime_error when the system's OpenSSL cannot be loaded.
 #pragma once
 
 #include <array>

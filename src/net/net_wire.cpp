@@ -1,9 +1,9 @@
 // The layout of each message in its frame, the checked reader, and the invitation code's text.
 #include "net/net_wire.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
+
+#include "net/net_crypto.h"
 
 namespace {
 
@@ -374,9 +374,8 @@ constexpr std::string_view InvitationPrefix = "DRELK-";
 constexpr uint8_t InvitationFormat = 1;
 
 std::array<uint8_t, 2> CheckSum(const TBytes& bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr);
+    const TDigest digest =
+        Sha256({std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())});
     return {digest[0], digest[1]};
 }
 
