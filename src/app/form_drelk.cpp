@@ -62,8 +62,6 @@
 #include <QPainter>
 #include <QScreen>
 
-#include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <iterator>
 #include <new>
@@ -218,23 +216,13 @@ TFormDrelk::TFormDrelk(QWidget* parent)
     Device = std::make_unique<TDeviceContext>(reinterpret_cast<uint32_t*>(DeviceBuffer.bits()),
                                               DeviceBuffer.width(), DeviceBuffer.height(),
                                               static_cast<int32_t>(DeviceBuffer.bytesPerLine()));
-    // Nothing has been shown yet: no pixel of the device matches this (a device pixel always
-    // has its top byte set). The zeroed memory comes from the system untouched, and pages in
-    // where the window paints, rather than all before the window first appears.
-    const std::size_t shownBytes = std::size_t{ClientWidth} * ClientHeight * 4;
-    void* shown = std::calloc(shownBytes, 1);
-    if (shown == nullptr) {
-        throw std::bad_alloc();
-    }
-    ShownBuffer = QImage(
-        static_cast<uchar*>(shown), ClientWidth, ClientHeight, ClientWidth * 4,
-        QImage::Format_RGB32, [](void* memory) { std::free(memory); }, shown);
-    // A write made while the paint box is painting is drawn by that paint; any other is
-    // scheduled, so that only what the board changed is ever repainted. The board redraws
-    // some places on every tick with the same pixels; those cost no repaint.
-    Device->SetWriteListener([this](const TRect& r) {
+    // Only what the board changed is ever repainted: the device reports a copy that leaves its
+    // pixels as they were (the board redraws some places on every tick) as no change. A change
+    // made while the paint box paints is drawn by that paint where it paints; any other is
+    // scheduled.
+    Device->SetChangeListener([this](const TRect& r) {
         const QRect written(r.Left, r.Top, RectWidth(r), RectHeight(r));
-        if (Painting || !DiffersFromShown(written)) {
+        if (Painting && QRegion(written).subtracted(PaintArea).isEmpty()) {
             return;
         }
         Pending += written;
@@ -851,6 +839,7 @@ void TFormDrelk::pbxDrelkPaint(const QRegion& clip) {
     ReportPaletteError([this] { RealizeLibraryPalette(); });
     if (BoardView != nullptr && BoardView->BoardSurface() != nullptr) {
         Painting = true;
+        PaintArea = area;
         try {
             for (const QRect& c : area) {
                 BoardView->BoardSurface()->Invalidate(
@@ -881,24 +870,7 @@ void TFormDrelk::pbxDrelkPaint(const QRegion& clip) {
             ScaleNearest(DeviceBuffer, c, zoom, -c.topLeft() * zoom, block);
             painter.drawImage(ZoomView.ToClient(c).topLeft(), block);
         }
-        for (int y = c.top(); y <= c.bottom(); ++y) {
-            std::memcpy(ShownBuffer.scanLine(y) + c.left() * 4,
-                        DeviceBuffer.constScanLine(y) + c.left() * 4,
-                        static_cast<size_t>(c.width()) * 4);
-        }
     }
-}
-
-bool TFormDrelk::DiffersFromShown(const QRect& rect) const {
-    const QRect r = rect.intersected(QRect(0, 0, ClientWidth, ClientHeight));
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        if (std::memcmp(ShownBuffer.constScanLine(y) + r.left() * 4,
-                        DeviceBuffer.constScanLine(y) + r.left() * 4,
-                        static_cast<size_t>(r.width()) * 4) != 0) {
-            return true;
-        }
-    }
-    return false;
 }
 
 void TFormDrelk::tmrTickTimerEvent() {

@@ -276,7 +276,6 @@ private:
     bool HumanChoosing() const;
     void UpdateKeySelection();
     void UpdateAccessibleTexts();
-    bool DiffersFromShown(const QRect& rect) const;
     // Hides the hint once its offer is gone and keeps it placed at the zoom; enables the
     // commands of exact play.
     void UpdateHint();
@@ -351,10 +350,10 @@ private:
     std::unique_ptr<TSystemGlyphs> SystemGlyphs;
     std::unique_ptr<TBoardView> BoardView;
     QImage DeviceBuffer;
-    // What the paint box has last been given of the device buffer.
-    QImage ShownBuffer;
     std::unique_ptr<TDeviceContext> Device;
     QRegion Pending;
+    // The board pixels the paint under way draws, while Painting.
+    QRegion PaintArea;
     bool Painting = false;
     bool CreateDone = false;
     bool SettingsLoaded = false;

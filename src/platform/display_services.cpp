@@ -118,7 +118,9 @@ struct TDisplayAccess {
     static bool& Background(HDC dc) { return dc->SelectedInBackground; }
     static bool IsScreen(HDC dc) { return dc->IsScreen; }
     static TDeviceContext* NewScreen() { return new TDeviceContext(TDeviceContext::TScreenTag{}); }
-    static void Note(HDC dc, const TRect& rect) { dc->NoteWrite(rect); }
+    static void Note(HDC dc, const TRect& rect, const TRect& changed) {
+        dc->NoteWrite(rect, changed);
+    }
 };
 
 // ---- Palettes ---------------------------------------------------------------------------------
@@ -212,7 +214,11 @@ void TDeviceContext::SetWriteListener(std::function<void(const TRect&)> listener
     Listener = std::move(listener);
 }
 
-void TDeviceContext::NoteWrite(const TRect& rect) {
+void TDeviceContext::SetChangeListener(std::function<void(const TRect&)> listener) {
+    ChangeListener = std::move(listener);
+}
+
+void TDeviceContext::NoteWrite(const TRect& rect, const TRect& changed) {
     if (IsRectEmpty(Written)) {
         Written = rect;
     } else {
@@ -221,6 +227,9 @@ void TDeviceContext::NoteWrite(const TRect& rect) {
     }
     if (Listener) {
         Listener(rect);
+    }
+    if (ChangeListener && !IsRectEmpty(changed)) {
+        ChangeListener(changed);
     }
 }
 
@@ -473,18 +482,42 @@ int32_t StretchDIBits(HDC dc, int32_t xDest, int32_t yDest, int32_t destWidth, i
         }
     }
 
+    // The pixels that change are bounded as they are written.
+    int64_t changedLeft = right;
+    int64_t changedRight = left;
+    int64_t changedTop = bottom;
+    int64_t changedBottom = top;
     const auto* base = static_cast<const uint8_t*>(bits);
     for (int64_t y = top; y < bottom; ++y) {
         const int64_t sourceRow = bottomY - 1 - y;
         const uint8_t* in = base + sourceRow * stride + (left - shiftX);
-        uint32_t* out = dc->Row(static_cast<int32_t>(y)) + left;
+        uint32_t* out = dc->Row(static_cast<int32_t>(y));
+        int64_t first = right;
+        int64_t last = left - 1;
         for (int64_t x = left; x < right; ++x) {
-            *out++ = lookup[*in++];
+            const uint32_t pixel = lookup[in[x - left]];
+            if (out[x] != pixel) {
+                out[x] = pixel;
+                first = std::min(first, x);
+                last = x;
+            }
+        }
+        if (first <= last) {
+            changedLeft = std::min(changedLeft, first);
+            changedRight = std::max(changedRight, last + 1);
+            changedTop = std::min(changedTop, y);
+            changedBottom = y + 1;
         }
     }
 
-    TDisplayAccess::Note(dc, TRect{static_cast<int32_t>(left), static_cast<int32_t>(top),
-                                   static_cast<int32_t>(right), static_cast<int32_t>(bottom)});
+    const auto rect = [](int64_t l, int64_t t, int64_t r, int64_t b) {
+        return TRect{static_cast<int32_t>(l), static_cast<int32_t>(t), static_cast<int32_t>(r),
+                     static_cast<int32_t>(b)};
+    };
+    TDisplayAccess::Note(dc, rect(left, top, right, bottom),
+                         changedTop < changedBottom
+                             ? rect(changedLeft, changedTop, changedRight, changedBottom)
+                             : TRect{0, 0, 0, 0});
     return static_cast<int32_t>(bottom - top);
 }
 

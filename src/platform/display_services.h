@@ -72,6 +72,10 @@ public:
 
     // Called with the rectangle of every copy into the buffer, so the window can repaint just it.
     void SetWriteListener(std::function<void(const TRect&)> listener);
+    // Called with the bounding box of the pixels a copy changed, and not at all when it left every
+    // pixel as it was: a window repaints just what looks different, and needs no copy of what it
+    // last showed to tell.
+    void SetChangeListener(std::function<void(const TRect&)> listener);
     // The bounding box of everything written since the last ResetWrittenBounds; empty if nothing.
     TRect WrittenBounds() const { return Written; }
     void ResetWrittenBounds() { Written = {0, 0, 0, 0}; }
@@ -81,7 +85,7 @@ private:
     struct TScreenTag {};
     explicit TDeviceContext(TScreenTag);
 
-    void NoteWrite(const TRect& rect);
+    void NoteWrite(const TRect& rect, const TRect& changed);
 
     uint32_t* Pixels = nullptr;
     int32_t BufferWidth = 0;
@@ -92,6 +96,7 @@ private:
     bool SelectedInBackground = false;
     TRect Written{0, 0, 0, 0};
     std::function<void(const TRect&)> Listener;
+    std::function<void(const TRect&)> ChangeListener;
 };
 using HDC = TDeviceContext*;
 

@@ -420,6 +420,33 @@ TEST(DisplayServices, StretchDIBitsCopiesABandIndexExact) {
     }
 }
 
+// The window repaints what the change listener reports: a copy of the same pixels is written and
+// reported as a write, but changes nothing, and a copy that differs in two pixels changes just
+// the box around them.
+TEST(DisplayServices, StretchDIBitsReportsOnlyThePixelsItChanged) {
+    Band band;
+    Target target;
+    std::vector<TRect> changed;
+    target.Buffer.DC()->SetChangeListener([&](const TRect& r) { changed.push_back(r); });
+    const auto copy = [&] {
+        return StretchDIBits(target.Buffer.DC(), 10, 106, 40, 14, 10, 95, 40, 14, band.Bits.data(),
+                             &band.Info, DIB_PAL_COLORS, SRCCOPY);
+    };
+    ASSERT_EQ(copy(), 14);
+    EXPECT_EQ(changed, (std::vector<TRect>{{10, 106, 50, 120}}));
+    changed.clear();
+    ASSERT_EQ(copy(), 14);
+    EXPECT_EQ(target.Reported.size(), 2u);
+    EXPECT_TRUE(changed.empty());
+    // Picture row y is storage row 214 - y of the band.
+    band.Bits[size_t(214 - 110) * Band::Width + 20] ^= 0x80;
+    band.Bits[size_t(214 - 115) * Band::Width + 33] ^= 0x80;
+    ASSERT_EQ(copy(), 14);
+    EXPECT_EQ(changed, (std::vector<TRect>{{20, 110, 34, 116}}));
+    EXPECT_EQ(target.Buffer.Pixel(33, 115),
+              PixelOf(FileColour(band.Bits[size_t(214 - 115) * Band::Width + 33])));
+}
+
 // The copy of every case is compared with a pixel-by-pixel model of where each source pixel
 // goes, which shows both the clipping and the bottom-up row order.
 TEST(DisplayServices, StretchDIBitsClipsToBitmapAndBuffer) {
