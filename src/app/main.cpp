@@ -1,11 +1,15 @@
 // main: the drelk program.
+#include "app/menu_bar.h"
 #include "app/screen_check.h"
 #include "app/startup.h"
 
 #include <QApplication>
 
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -74,9 +78,18 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) {
         qputenv("QT_XCB_NO_MITSHM", "1");
     }
+    // The menu bar stands in the window above the board on every desktop, as the window's size
+    // counts it; a desktop's global menu would take it elsewhere. Not asking the session bus for
+    // one also spares each start several milliseconds.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+    // Reading the system's font configuration takes some 10 ms, which the menu bar would wait for
+    // when it first measures its titles; it is read beside the opening of the display instead.
+    std::thread fontConfiguration([] { FcInit(); });
     WatchDisplayOpening();
     QApplication app(argc, argv);
+    fontConfiguration.join();
     DisplayOpened();
+    DeferMenuBarExtensionIcon();
     QGuiApplication::setDesktopFileName(QStringLiteral("example.pellworth.Drelk"));
     return RunDrelk();
 }

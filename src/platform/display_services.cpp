@@ -492,17 +492,20 @@ int32_t StretchDIBits(HDC dc, int32_t xDest, int32_t yDest, int32_t destWidth, i
         const int64_t sourceRow = bottomY - 1 - y;
         const uint8_t* in = base + sourceRow * stride + (left - shiftX);
         uint32_t* out = dc->Row(static_cast<int32_t>(y));
-        int64_t first = right;
-        int64_t last = left - 1;
-        for (int64_t x = left; x < right; ++x) {
-            const uint32_t pixel = lookup[in[x - left]];
-            if (out[x] != pixel) {
-                out[x] = pixel;
-                first = std::min(first, x);
-                last = x;
-            }
+        const auto same = [&](int64_t x) { return out[x] == lookup[in[x - left]]; };
+        // The row's first and last changed pixels, then the span between them copied.
+        int64_t first = left;
+        while (first < right && same(first)) {
+            ++first;
         }
-        if (first <= last) {
+        int64_t last = right - 1;
+        while (last > first && same(last)) {
+            --last;
+        }
+        for (int64_t x = first; x <= last; ++x) {
+            out[x] = lookup[in[x - left]];
+        }
+        if (first < right) {
             changedLeft = std::min(changedLeft, first);
             changedRight = std::max(changedRight, last + 1);
             changedTop = std::min(changedTop, y);

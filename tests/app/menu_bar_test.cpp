@@ -2,12 +2,15 @@
 #include "app/command_table.h"
 #include "app/form_drelk.h"
 #include "app/kiv_button_widget.h"
+#include "app/menu_bar.h"
 #include "app_test_support.h"
 
 #include <QAction>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QtTest>
 
 #include <algorithm>
@@ -311,6 +314,36 @@ private slots:
         QVERIFY(form.cmdSound->toolTip().endsWith(QStringLiteral(" (M)")));
         // Without a key the hint stands alone.
         QCOMPARE(form.cmdReset->toolTip(), QStringLiteral("Reset scores to 0"));
+    }
+
+    // The overflow arrow is asked of the style only when it is drawn, and then looks the same.
+    void theOverflowArrowIsReadWhenFirstDrawn() {
+        struct TCountingStyle : QProxyStyle {
+            using QProxyStyle::QProxyStyle;
+            QIcon standardIcon(StandardPixmap which, const QStyleOption* option,
+                               const QWidget* widget) const override {
+                ++Asked[which];
+                return QProxyStyle::standardIcon(which, option, widget);
+            }
+            mutable std::map<StandardPixmap, int> Asked;
+        };
+        auto* counting = new TCountingStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        const std::unique_ptr<QStyle> style(MenuBarStyle(counting));
+        const QIcon arrow = style->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+        QCOMPARE(counting->Asked[QStyle::SP_ToolBarHorizontalExtensionButton], 0);
+        const QImage drawn = arrow.pixmap(QSize(16, 16)).toImage();
+        QCOMPARE(counting->Asked[QStyle::SP_ToolBarHorizontalExtensionButton], 1);
+        const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+        const QImage direct = fusion->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton)
+                                  .pixmap(QSize(16, 16))
+                                  .toImage();
+        QVERIFY(!drawn.isNull());
+        QCOMPARE(drawn, direct);
+        // Drawn again, it is not asked for again; other pictures go to the style at once.
+        (void)arrow.pixmap(QSize(16, 16));
+        QCOMPARE(counting->Asked[QStyle::SP_ToolBarHorizontalExtensionButton], 1);
+        (void)style->standardIcon(QStyle::SP_DialogOkButton);
+        QCOMPARE(counting->Asked[QStyle::SP_DialogOkButton], 1);
     }
 };
 
