@@ -3,6 +3,7 @@
 #include "app/net_game.h"
 
 #include "game/turn_flow.h"
+#include "net/net_crypto.h"
 
 TNetGame::TNetGame(TNetGameSeat& seat, const TNetLimits& limits, std::string abandonedFile)
     : seat_(seat), limits_(limits), abandonedFile_(std::move(abandonedFile)) {}
@@ -52,6 +53,10 @@ QString TNetGame::Join(const QString& code, const QString& name) {
     const QString typed = code.trimmed();
     if (typed.isEmpty()) {
         return QStringLiteral("Type or paste the invitation code the host gave you");
+    }
+    // The code's check sum is a hash: without OpenSSL nothing here can go on.
+    if (const std::string problem = CryptoProblem(); !problem.empty()) {
+        return QString::fromStdString(problem);
     }
     const auto invitation = DecodeInvitation(typed.toStdString());
     if (!invitation) {

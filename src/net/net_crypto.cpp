@@ -110,6 +110,15 @@ std::string BioText(BIO* bio) {
 
 } // namespace
 
+std::string CryptoProblem() {
+    try {
+        Crypto();
+        return {};
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
 void FillRandom(uint8_t* data, std::size_t size) {
     const TLibCrypto& c = Crypto();
     if (c.RAND_bytes(data, static_cast<int>(size)) != 1) {

@@ -13,6 +13,10 @@
 
 using TDigest = std::array<uint8_t, 32>;
 
+// Why OpenSSL cannot be used (its library missing or incomplete), or empty when it can. The
+// other functions throw std::runtime_error with this text in that case.
+std::string CryptoProblem();
+
 // Bytes from the operating system's generator through OpenSSL; throws when it has none.
 void FillRandom(uint8_t* data, std::size_t size);
 template <std::size_t N>
