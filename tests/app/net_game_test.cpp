@@ -474,7 +474,8 @@ private slots:
         QCOMPARE(form.NetworkGame()->LocalSide(), 2);
         QCOMPARE(form.PlayerName(1), QStringLiteral("Maple"));
         QCOMPARE(form.PlayerName(2), QStringLiteral("Hana"));
-        // The guest starts; the host's copy leaves after the guest's first move.
+        // The guest starts; the host's copy leaves once it has the guest's first move (its own
+        // computer may have answered it by the time this looks).
         QVERIFY(RunUntil(
             [&] {
                 const TGameState& s = form.State();
@@ -483,7 +484,7 @@ private slots:
             },
             10000));
         form.PlayDistance(DistanceOfTarget(form.State(), 1));
-        QVERIFY(RunUntil([&] { return Peer->Session->MovesPlayed() == 1; }, 10000));
+        QVERIFY(RunUntil([&] { return Peer->Session->MovesPlayed() >= 1; }, 10000));
         Peer->Session->Quit(QStringLiteral("Maple left the game"));
         QVERIFY(RunUntil([&] { return form.NetworkGame()->Halted(); }, 10000));
         QCOMPARE(StatusLine(form),
