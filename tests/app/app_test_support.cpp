@@ -52,6 +52,11 @@ void ShowActive(TFormDrelk& form, bool requireActive) {
     }
 }
 
+QByteArray FileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 void EndForm(std::unique_ptr<TFormDrelk>& form) {
     form.reset();
 }

@@ -168,6 +168,8 @@ std::unique_ptr<TFormDrelk> MakeSpiedForm(const TSettingsFolder& folder, const Q
     ShowActive(*form, requireActive);
     return form;
 }
+// The bytes of a file, empty when it cannot be read.
+QByteArray FileBytes(const QString& path);
 // Closes such a window and its About box.
 void EndForm(std::unique_ptr<TFormDrelk>& form);
 // Ticks with the clock made to run ahead, so that a move's playback or the computer's pause is

@@ -46,14 +46,6 @@ void WriteSettings(const QString& file, const QByteArray& text) {
     f.write(text);
 }
 
-QByteArray ReadFile(const QString& file) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return f.readAll();
-}
-
 QImage PanelOf(const TFormDrelk& form) {
     return form.DeviceImage().copy(218, 40, 225, 56);
 }
@@ -334,10 +326,10 @@ private slots:
             } else {
                 QCOMPARE(int(form.State().Level[key == "Autolevel 1" ? 1 : 2]), wanted);
             }
-            QCOMPARE(ReadFile(path), before + key + "=" + defaultValue + "\r\n" + after);
+            QCOMPARE(apptest::FileBytes(path), before + key + "=" + defaultValue + "\r\n" + after);
         } else {
             QVERIFY(!form.Created());
-            QCOMPARE(ReadFile(path), settings);
+            QCOMPARE(apptest::FileBytes(path), settings);
             // The About box is made even so, having read its switch, and nothing is shown.
             ShowMainWindow(form);
             QVERIFY(form.AboutDialog() != nullptr);
@@ -346,7 +338,7 @@ private slots:
             QVERIFY(!form.AboutDialog()->isVisible());
             // Half-read settings are not written back over the file.
             Form.reset();
-            QCOMPARE(ReadFile(path), settings);
+            QCOMPARE(apptest::FileBytes(path), settings);
         }
     }
 
@@ -940,7 +932,7 @@ private slots:
         form.SetSound(false);
         form.State().Level[1] = 7;
         Form.reset();
-        const QByteArray after = ReadFile(Folder->SettingsFile());
+        const QByteArray after = apptest::FileBytes(Folder->SettingsFile());
         // The written keys follow in the order they are written; nothing else moves.
         QCOMPARE(after, QByteArray("; kept\n[Other]\nFoo=bar\n\n[Options]\nMaxPly=8\n"
                                    "ShowSplash=0\nPlayerName 1=Ann\nExtra=x\n"
@@ -1092,7 +1084,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(form.Zoom(), zoom);
         Form.reset();
-        QVERIFY(ReadFile(Folder->SettingsFile()).contains("Zoom=" + QByteArray::number(zoom)));
+        QVERIFY(apptest::FileBytes(Folder->SettingsFile())
+                    .contains("Zoom=" + QByteArray::number(zoom)));
     }
 
     void keysChangeTheZoom() {

@@ -36,11 +36,6 @@ TPoint AtIndex(int index) {
     return {lane, lane % 2 == 1 ? step + 1 : 7 - step};
 }
 
-QByteArray ReadFile(const QString& file) {
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 } // namespace
 
 class FormGuidanceTest : public QObject {
@@ -173,7 +168,7 @@ private slots:
             MakeForm(kTwoPeople);
             apptest::EndForm(Form);
         }
-        const QByteArray untouched = ReadFile(Folder->SettingsFile());
+        const QByteArray untouched = apptest::FileBytes(Folder->SettingsFile());
         QVERIFY(!untouched.contains("ShowLastMove"));
         QVERIFY(!untouched.contains("Pace"));
 
@@ -189,7 +184,7 @@ private slots:
         QVERIFY(!form.View()->TraceShown());
         QCOMPARE(form.Pace(), TPace::Fast);
         apptest::EndForm(Form);
-        const QByteArray saved = ReadFile(Folder->SettingsFile());
+        const QByteArray saved = apptest::FileBytes(Folder->SettingsFile());
         QVERIFY(saved.contains("ShowLastMove=0"));
         QVERIFY(saved.contains("Pace=1"));
         TFormDrelk& again = MakeForm(saved.constData());

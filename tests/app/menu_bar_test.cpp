@@ -65,11 +65,6 @@ void OpenMenus(TFormDrelk& form) {
     }
 }
 
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 class MenuBarTest : public QObject {
@@ -282,7 +277,7 @@ private slots:
         QVERIFY(again->isCheckable());
         QVERIFY(!again->isChecked());
         Form.reset();
-        const QByteArray saved = ReadFile(Folder->SettingsFile());
+        const QByteArray saved = apptest::FileBytes(Folder->SettingsFile());
         QVERIFY(saved.contains("MenuBar=0"));
 
         TFormDrelk& next = MakeForm(saved);
@@ -293,14 +288,14 @@ private slots:
         QCOMPARE(next.size(), QSize(984, 866 + bar));
         QCOMPARE(next.BoardArea->geometry(), QRect(0, bar, 984, 866));
         Form.reset();
-        QVERIFY(ReadFile(Folder->SettingsFile()).contains("MenuBar=1"));
+        QVERIFY(apptest::FileBytes(Folder->SettingsFile()).contains("MenuBar=1"));
     }
 
     // A window that never hid its bar writes no key for it.
     void aShownBarWritesNothing() {
         MakeForm(kTwoPeople);
         Form.reset();
-        QVERIFY(!ReadFile(Folder->SettingsFile()).contains("MenuBar"));
+        QVERIFY(!apptest::FileBytes(Folder->SettingsFile()).contains("MenuBar"));
     }
 
     // The buttons' tooltips name the keys of their commands.
