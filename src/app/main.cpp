@@ -5,11 +5,8 @@
 
 #include <QApplication>
 
-#include <fontconfig/fontconfig.h>
-
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 namespace {
 
@@ -82,14 +79,13 @@ int main(int argc, char** argv) {
     // counts it; a desktop's global menu would take it elsewhere. Not asking the session bus for
     // one also spares each start several milliseconds.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
-    // Reading the system's font configuration takes some 10 ms, which the menu bar would wait for
-    // when it first measures its titles; it is read beside the opening of the display instead.
-    std::thread fontConfiguration([] { FcInit(); });
     WatchDisplayOpening();
     QApplication app(argc, argv);
-    fontConfiguration.join();
+    PrepareMenuFonts();
     DisplayOpened();
     DeferMenuBarExtensionIcon();
     QGuiApplication::setDesktopFileName(QStringLiteral("example.pellworth.Drelk"));
-    return RunDrelk();
+    const int status = RunDrelk();
+    AwaitMenuFonts();
+    return status;
 }

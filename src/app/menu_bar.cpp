@@ -4,12 +4,17 @@
 #include "app/command_table.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QIconEngine>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleFactory>
+
+#include <fontconfig/fontconfig.h>
+
+#include <thread>
 
 namespace {
 
@@ -60,7 +65,31 @@ public:
     }
 };
 
+// Joined when waited for, or at the latest when the program ends.
+std::jthread& FontPreparation() {
+    static std::jthread preparation;
+    return preparation;
+}
+
 } // namespace
+
+void PrepareMenuFonts() {
+    std::jthread& preparation = FontPreparation();
+    if (!preparation.joinable()) {
+        // The font database is shared by all threads and guarded by the toolkit.
+        preparation = std::jthread([] {
+            FcInit();
+            QFontDatabase::families();
+        });
+    }
+}
+
+void AwaitMenuFonts() {
+    std::jthread& preparation = FontPreparation();
+    if (preparation.joinable()) {
+        preparation.join();
+    }
+}
 
 QStyle* MenuBarStyle(QStyle* base) {
     return new TMenuBarStyle(base);
@@ -72,6 +101,7 @@ void DeferMenuBarExtensionIcon() {
 }
 
 TMenuBarMenus MakeMenuBar(QWidget& window, TWindowCommands& commands) {
+    AwaitMenuFonts();
     TMenuBarMenus menus;
     menus.Bar = new QMenuBar(&window);
     menus.Bar->setObjectName(QStringLiteral("mnuBar"));

@@ -17,6 +17,16 @@ struct TMenuBarMenus {
 // menus out of their windows: the board's place below it must be the bar's height down.
 TMenuBarMenus MakeMenuBar(QWidget& window, TWindowCommands& commands);
 
+// Reads the system's font configuration and lists its fonts into the toolkit's font database on
+// a second thread, while the window is being built: some 15 ms that the menu bar would otherwise
+// wait for when it first measures its titles. Call once the application object exists.
+// MakeMenuBar waits for it to finish (AwaitMenuFonts), so that the first measure does not start
+// a second reading of the configuration beside it.
+void PrepareMenuFonts();
+// Waits for PrepareMenuFonts to finish; nothing when it was not started or has been waited for.
+// Call before the application object is destroyed.
+void AwaitMenuFonts();
+
 class QStyle;
 
 // `base` (owned by the result) with the menu bar's overflow arrow read when first drawn.

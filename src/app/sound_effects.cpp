@@ -1,23 +1,73 @@
 // TSoundEffects: looking up, refusing and playing the game's sound files.
 #include "app/sound_effects.h"
 
+#include "app/sound_module.h"
 #include "foundation/paths.h"
+#include "foundation/shared_library.h"
 
 #include <QDebug>
 #include <QFileInfo>
-#include <QSoundEffect>
-#include <QUrl>
 
-TSoundEffects::TSoundEffects() = default;
+#include <utility>
+
+TSoundEffects::TSoundEffects(std::string moduleFile) : ModuleFile(std::move(moduleFile)) {}
 
 TSoundEffects::~TSoundEffects() {
     StopAll();
+    if (Module != nullptr) {
+        for (auto& [name, player] : Players) {
+            Module->ClosePlayer(player);
+        }
+    }
 }
 
 void TSoundEffects::StopAll() {
-    for (auto& [name, effect] : Effects) {
-        effect->stop();
+    if (Module == nullptr) {
+        return;
     }
+    for (auto& [name, player] : Players) {
+        Module->Stop(player);
+    }
+}
+
+bool TSoundEffects::Loading() const {
+    if (Module == nullptr) {
+        return false;
+    }
+    for (const auto& [name, player] : Players) {
+        if (Module->Loading(player)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+const TSoundModule* TSoundEffects::OpenModule() {
+    if (ModuleTried) {
+        return Module;
+    }
+    ModuleTried = true;
+    std::string file = ModuleFile;
+    if (file.empty()) {
+        file = FindProgramModule(ProgramPath, kSoundModuleFile)
+                   .value_or(InstalledModuleFolder(ProgramPath) + kSoundModuleFile);
+    }
+    Library = std::make_unique<TSharedLibrary>(std::initializer_list<const char*>{file.c_str()});
+    TSoundModuleEntry* entry = nullptr;
+    QString problem;
+    if (!Library->Loaded() || !Library->Bind(entry, kSoundModuleEntry)) {
+        problem = QString::fromStdString(Library->Error());
+    } else if (const TSoundModule* module = entry();
+               module == nullptr || module->Version != kSoundModuleVersion) {
+        problem = QStringLiteral("%1 belongs to another build of the game")
+                      .arg(QString::fromStdString(file));
+    } else {
+        Module = module;
+    }
+    if (Module == nullptr) {
+        qWarning().noquote() << QStringLiteral("drelk: the game is silent: %1").arg(problem);
+    }
+    return Module;
 }
 
 void TSoundEffects::Play(const std::string& name) {
@@ -40,12 +90,15 @@ void TSoundEffects::Play(const std::string& name) {
         }
         return;
     }
-    auto& effect = Effects[name];
-    if (effect == nullptr) {
-        effect = std::make_unique<QSoundEffect>();
-        effect->setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
-    }
     Last = info.absoluteFilePath();
+    const TSoundModule* module = OpenModule();
+    if (module == nullptr) {
+        return;
+    }
+    void*& player = Players[name];
+    if (player == nullptr) {
+        player = module->OpenPlayer(Last.toUtf8().constData());
+    }
     // A sound still loading starts once it is loaded; one that cannot be decoded stays silent.
-    effect->play();
+    module->Play(player);
 }

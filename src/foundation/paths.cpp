@@ -175,6 +175,24 @@ std::optional<std::string> FindAssetFolder(std::string_view programPath) {
     return std::nullopt;
 }
 
+std::string InstalledModuleFolder(std::string_view programPath) {
+    const std::filesystem::path installed =
+        std::filesystem::path(programPath) / DRELK_MODULES_FROM_PROGRAM;
+    return WithDelimiter(installed.lexically_normal().string());
+}
+
+std::optional<std::string> FindProgramModule(std::string_view programPath, std::string_view file) {
+    for (const std::string& folder :
+         {WithDelimiter(std::string(programPath)), InstalledModuleFolder(programPath)}) {
+        std::error_code error;
+        const std::string name = folder + std::string(file);
+        if (std::filesystem::is_regular_file(name, error)) {
+            return name;
+        }
+    }
+    return std::nullopt;
+}
+
 void EnsurePaths(bool force, std::string_view dataFolder) {
     if (force || ProgramPath.empty()) {
         SetPaths(dataFolder);

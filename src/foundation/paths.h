@@ -47,6 +47,12 @@ std::string InstalledDataFolder(std::string_view programPath);
 // build tree runs), else the installed data folder when it holds drelk.px8; none when neither
 // does.
 std::optional<std::string> FindAssetFolder(std::string_view programPath);
+// The folder of an installed program's own code modules: PREFIX/lib/games/drelk/ for a program
+// in PREFIX/games/, worked out from the program's folder as the data folder is.
+std::string InstalledModuleFolder(std::string_view programPath);
+// The full name of the program's module `file`: beside the program (as a build tree has it), else
+// in the installed module folder; none when neither holds it as a regular file.
+std::optional<std::string> FindProgramModule(std::string_view programPath, std::string_view file);
 // Runs SetPaths when force is set or the folders have not been computed yet.
 void EnsurePaths(bool force = false, std::string_view dataFolder = {});
 // The user's cache folder: $XDG_CACHE_HOME (when it is an absolute path), else $HOME/.cache

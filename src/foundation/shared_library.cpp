@@ -8,6 +8,7 @@ TSharedLibrary::TSharedLibrary(std::initializer_list<const char*> names) {
         // Never closed: libraries such as libcrypto register handlers for the program's exit.
         handle_ = dlopen(name, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
         if (handle_ != nullptr) {
+            name_ = name;
             return;
         }
         tried += tried.empty() ? name : std::string(", ") + name;
@@ -24,7 +25,7 @@ void* TSharedLibrary::Symbol(const char* name) {
     }
     void* symbol = dlsym(handle_, name);
     if (symbol == nullptr && error_.empty()) {
-        error_ = std::string("the system library has no ") + name;
+        error_ = name_ + " has no " + name;
     }
     return symbol;
 }

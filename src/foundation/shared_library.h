@@ -1,5 +1,6 @@
-// A system library opened by name when a feature first needs it, instead of being linked to the
-// program: its loading and relocation are then paid only by those who use the feature.
+// A library opened when a feature first needs it, instead of being linked to the program: its
+// loading and relocation are then paid only by those who use the feature. A system library is
+// named by its soname, a module of the program's own by its full file name.
 #pragma once
 
 #include <initializer_list>
@@ -7,8 +8,8 @@
 
 class TSharedLibrary {
 public:
-    // Opens the first of `names` (sonames such as "libcrypto.so.3") that loads. The library stays
-    // loaded for the life of the program.
+    // Opens the first of `names` (sonames such as "libcrypto.so.3", or full file names) that
+    // loads. The library stays loaded for the life of the program.
     explicit TSharedLibrary(std::initializer_list<const char*> names);
     TSharedLibrary(const TSharedLibrary&) = delete;
     TSharedLibrary& operator=(const TSharedLibrary&) = delete;
@@ -29,5 +30,6 @@ private:
     void* Symbol(const char* name);
 
     void* handle_ = nullptr;
+    std::string name_;
     std::string error_;
 };

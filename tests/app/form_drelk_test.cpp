@@ -172,6 +172,7 @@ private slots:
         form.SetSound(false);
         form.PlaySoundEffect("ouch");
         QVERIFY(form.Sounds().LastFile().endsWith(QStringLiteral("gong.wav")));
+        QTRY_VERIFY_WITH_TIMEOUT(!form.Sounds().Loading(), 20000);
     }
 
     void oversizedSoundIsRefusedOnceAndStaysSilent() {
@@ -197,6 +198,7 @@ private slots:
         // The sounds within the limit still play.
         form.PlaySoundEffect("ouch");
         QCOMPARE(form.Sounds().LastFile(), sounds.filePath(QStringLiteral("ouch.wav")));
+        QTRY_VERIFY_WITH_TIMEOUT(!form.Sounds().Loading(), 20000);
     }
 
     void levelConversions_data() {

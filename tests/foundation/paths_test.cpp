@@ -207,6 +207,50 @@ TEST(PathsText, InstalledDataFolderTable) {
     }
 }
 
+TEST_F(Paths, ProgramModuleIsFoundBesideTheProgramElseInstalled) {
+    struct Case {
+        const char* name;
+        const char* beside; // what "drelk-sound.so" beside the program is: "file", "folder", "none"
+        bool installed;     // the installed module folder holds it
+        const char* expected; // "beside", "installed" or "none"
+    };
+    const Case cases[] = {
+        {"beside the program", "file", false, "beside"},
+        {"beside the program before the installed folder", "file", true, "beside"},
+        {"installed folder", "none", true, "installed"},
+        {"a folder of that name is no file", "folder", true, "installed"},
+        {"neither", "none", false, "none"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path prefix = Folder.Path / ("module" + std::to_string(index++)) / "usr";
+        const fs::path program = prefix / "games";
+        const fs::path installed = prefix / "lib" / "games" / "drelk";
+        fs::create_directories(program);
+        fs::create_directories(installed);
+        if (std::string(c.beside) == "file") {
+            WriteWholeFile((program / "drelk-sound.so").string(), "ELF");
+        } else if (std::string(c.beside) == "folder") {
+            fs::create_directories(program / "drelk-sound.so");
+        }
+        if (c.installed) {
+            WriteWholeFile((installed / "drelk-sound.so").string(), "ELF");
+        }
+        EXPECT_EQ(InstalledModuleFolder(program.string()), installed.string() + "/");
+        const std::optional<std::string> found =
+            FindProgramModule(program.string(), "drelk-sound.so");
+        const std::string expected = c.expected;
+        if (expected == "none") {
+            EXPECT_EQ(found, std::nullopt);
+        } else {
+            EXPECT_EQ(found,
+                      ((expected == "beside" ? program : installed) / "drelk-sound.so").string());
+        }
+    }
+    EXPECT_EQ(InstalledModuleFolder("/usr/games/"), "/usr/lib/games/drelk/");
+}
+
 TEST_F(Paths, CommonDataFolderTable) {
     struct Case {
         const char* name;

@@ -31,7 +31,7 @@ TEST(SharedLibrary, AMissingFunctionIsNamedAndTheFirstErrorKept) {
     void (*missing)() = nullptr;
     EXPECT_FALSE(library.Bind(missing, "drelk_no_such_function"));
     EXPECT_FALSE(library.Bind(missing, "drelk_another_missing_function"));
-    EXPECT_EQ(library.Error(), "the system library has no drelk_no_such_function");
+    EXPECT_EQ(library.Error(), "libc.so.6 has no drelk_no_such_function");
     std::size_t (*length)(const char*) = nullptr;
     EXPECT_TRUE(library.Bind(length, "strlen"));
 }
