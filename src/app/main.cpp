@@ -26,6 +26,8 @@ Options:
 Files:
   drelk.px8, wav/     the artwork and the sounds: beside the program, else in the installed data
                       folder, ../share/games/drelk from the program's folder
+  drelk-sound.so      the sound player, opened at the first sound: beside the program, else
+                      in ../lib/games/drelk from the program's folder
   CONFIG/Pellworth/Drelk/drelk.ini        the settings
   CONFIG/Pellworth/Drelk/drelk-stats.txt  the players' statistics
   CONFIG/Pellworth/Drelk/drelk-abandoned.txt  network games left when the connection was lost
