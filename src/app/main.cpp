@@ -3,6 +3,7 @@
 #include "app/screen_check.h"
 #include "app/startup.h"
 
+#include <QAccessible>
 #include <QApplication>
 
 #include <cstdio>
@@ -83,6 +84,10 @@ int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     WatchDisplayOpening();
     QApplication app(argc, argv);
+    // The accessibility bridge joins the session bus when it is first asked, which may start a
+    // helper process (the bus's autolaunch). It is asked before the font thread starts: a
+    // process forked while another thread holds a lock, such as the allocator's, can hang on it.
+    QAccessible::isActive();
     PrepareMenuFonts();
     DisplayOpened();
     DeferMenuBarExtensionIcon();

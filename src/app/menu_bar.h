@@ -19,7 +19,8 @@ TMenuBarMenus MakeMenuBar(QWidget& window, TWindowCommands& commands);
 
 // Reads the system's font configuration and lists its fonts into the toolkit's font database on
 // a second thread, while the window is being built: some 15 ms that the menu bar would otherwise
-// wait for when it first measures its titles. Call once the application object exists.
+// wait for when it first measures its titles. Call once the application object exists, and after
+// anything that may start a process at start-up.
 // MakeMenuBar waits for it to finish (AwaitMenuFonts), so that the first measure does not start
 // a second reading of the configuration beside it.
 void PrepareMenuFonts();
