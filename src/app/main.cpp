@@ -84,12 +84,12 @@ int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     WatchDisplayOpening();
     QApplication app(argc, argv);
+    DisplayOpened();
     // The accessibility bridge joins the session bus when it is first asked, which may start a
     // helper process (the bus's autolaunch). It is asked before the font thread starts: a
     // process forked while another thread holds a lock, such as the allocator's, can hang on it.
     QAccessible::isActive();
     PrepareMenuFonts();
-    DisplayOpened();
     DeferMenuBarExtensionIcon();
     QGuiApplication::setDesktopFileName(QStringLiteral("example.pellworth.Drelk"));
     const int status = RunDrelk();
